@@ -1,0 +1,2 @@
+// Public surface of the genogram model.
+export * from './types.ts';
