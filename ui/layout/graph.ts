@@ -1,0 +1,78 @@
+/**
+ * The few facts about nodes and links that the layout reads. The layout accepts any record of the document's shape:
+ * these interfaces name only the fields it looks at, so documents of the model pass in unchanged.
+ */
+
+export type NodeId = string;
+
+export interface LayoutPoint {
+  readonly x: number;
+  readonly y: number;
+}
+
+export interface LayoutNode {
+  readonly id: NodeId;
+  readonly type: string;
+  readonly position: LayoutPoint;
+  readonly data?: {
+    readonly metadata?: {
+      readonly isPatient?: boolean;
+      readonly pinned?: boolean;
+      readonly identity?: { readonly birthDate?: string };
+    };
+  };
+}
+
+export interface LayoutLink {
+  readonly id: string;
+  readonly source: NodeId;
+  readonly target: NodeId;
+  readonly sourceHandle?: string | null;
+  readonly targetHandle?: string | null;
+  readonly data?: { readonly structuralType?: string } | null;
+}
+
+export const UNION_TYPE = 'union';
+export const PERSON_TYPE = 'genogram';
+
+export function isUnionNode(node: LayoutNode | undefined): boolean {
+  return node !== undefined && node.type === UNION_TYPE;
+}
+
+export function isPersonNode(node: LayoutNode | undefined): boolean {
+  return node !== undefined && node.type === PERSON_TYPE;
+}
+
+export function structuralTypeOf(link: LayoutLink): string {
+  const type = link.data?.structuralType;
+  return typeof type === 'string' && type !== '' ? type : 'normal';
+}
+
+/** A partner link ends on one side of a union, whatever its structural type says. */
+export function isPartnerLink(link: LayoutLink): boolean {
+  return link.targetHandle === 'union-left' || link.targetHandle === 'union-right';
+}
+
+/** Any link that is not a partner link and whose structural type is `filiation`. */
+export function isFiliationLink(link: LayoutLink): boolean {
+  return !isPartnerLink(link) && structuralTypeOf(link) === 'filiation';
+}
+
+export function isPinned(node: LayoutNode | undefined): boolean {
+  return isPersonNode(node) && node!.data?.metadata?.pinned === true;
+}
+
+/** The first person node flagged as index patient, if any. */
+export function findPatientId(nodes: readonly LayoutNode[]): NodeId | undefined {
+  for (const node of nodes) {
+    if (isPersonNode(node) && node.data?.metadata?.isPatient === true) return node.id;
+  }
+  return undefined;
+}
+
+/** Unplaced means no usable position yet: missing, not finite, or exactly the origin. */
+export function isUnplaced(node: LayoutNode): boolean {
+  const p = node.position;
+  if (!p || !Number.isFinite(p.x) || !Number.isFinite(p.y)) return true;
+  return p.x === 0 && p.y === 0;
+}
