@@ -10,6 +10,7 @@ import {
   createUnionNode,
   defaultLinkData,
 } from '../model/factories.ts';
+import { deepFreeze } from '../model/freeze.ts';
 import type {
   GenogramNode,
   Identity,
@@ -27,14 +28,6 @@ export interface PersonSpec extends Partial<Omit<Identity, 'clinical'>> {
   readonly household?: string;
   readonly clinicalNotes?: string;
   readonly timeline?: PersonMetadata['timeline'];
-}
-
-export function deepFreeze<T>(value: T): T {
-  if (value !== null && typeof value === 'object' && !Object.isFrozen(value)) {
-    Object.freeze(value);
-    for (const member of Object.values(value as object)) deepFreeze(member);
-  }
-  return value;
 }
 
 export class TestFamily {
