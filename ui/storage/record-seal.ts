@@ -1,0 +1,32 @@
+import { translate } from '../i18n/index.ts';
+import { decryptText, encryptText } from './cipher.ts';
+import type { PatientRecord, SealedRecord, StoredEntry } from './patient-record.ts';
+import { readVaultConfig, sessionKey, vaultParameters } from './vault-session.ts';
+
+/**
+ * Turns a plain record into its stored form. With the key in memory only `id` and `updatedAt` stay readable;
+ * without a key the write is refused as soon as a vault exists (the configuration is read afresh, so a record is
+ * never written in the clear because nobody had looked at the vault yet); with no vault the record stays plain.
+ */
+export async function sealRecord(record: PatientRecord): Promise<StoredEntry> {
+  const key = sessionKey();
+  if (!key) {
+    if (await readVaultConfig()) throw new Error(translate('coffre.err.ecritureVerrouillee'));
+    return record;
+  }
+  const item = await encryptText(key, JSON.stringify(record), vaultParameters.random);
+  const sealed: SealedRecord = { id: record.id, updatedAt: record.updatedAt, vault: 1, iv: item.iv, data: item.data };
+  return sealed;
+}
+
+export function isSealedEntry(entry: unknown): entry is SealedRecord {
+  return !!entry && typeof entry === 'object' && (entry as { vault?: unknown }).vault === 1;
+}
+
+/** Opens a stored entry: plain entries come back as they are; sealed ones need the key. */
+export async function openSealedRecord(entry: StoredEntry): Promise<PatientRecord> {
+  if (!isSealedEntry(entry)) return entry as PatientRecord;
+  const key = sessionKey();
+  if (!key) throw new Error(translate('coffre.err.dossierChiffre'));
+  return JSON.parse(await decryptText(key, entry)) as PatientRecord;
+}

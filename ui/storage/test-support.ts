@@ -1,0 +1,50 @@
+import 'fake-indexeddb/auto';
+import { IDBFactory } from 'fake-indexeddb';
+import { lockVault } from './vault.ts';
+import { configureVaultParameters, resetVaultParameters } from './vault-session.ts';
+
+/** Test-only helpers: a fresh in-memory database per test, a cheap key derivation, an in-memory local storage. */
+
+export const TEST_ITERATIONS = 1_000;
+
+export class MemoryStorage {
+  private items = new Map<string, string>();
+  getItem(key: string): string | null {
+    return this.items.has(key) ? (this.items.get(key) as string) : null;
+  }
+  setItem(key: string, value: string): void {
+    this.items.set(key, String(value));
+  }
+  removeItem(key: string): void {
+    this.items.delete(key);
+  }
+  clear(): void {
+    this.items.clear();
+  }
+}
+
+export function freshStorage(): MemoryStorage {
+  globalThis.indexedDB = new IDBFactory();
+  const local = new MemoryStorage();
+  Object.defineProperty(globalThis, 'localStorage', { value: local, configurable: true, writable: true });
+  lockVault();
+  resetVaultParameters();
+  configureVaultParameters({ iterations: TEST_ITERATIONS });
+  return local;
+}
+
+/** Every entry of the patients store exactly as stored. */
+export async function rawEntries(): Promise<Record<string, unknown>[]> {
+  const { PATIENTS_STORE, readFrom } = await import('./database.ts');
+  return (await readFrom(PATIENTS_STORE, (s) => s.getAll())) as Record<string, unknown>[];
+}
+
+/** A node of the index patient with the given identity, as the workspace stores it. */
+export function patientNode(firstName: string, lastName: string, birthDate = ''): Record<string, unknown> {
+  return {
+    id: 'patient',
+    type: 'genogram',
+    position: { x: 0, y: 0 },
+    data: { metadata: { identity: { firstName, lastName, birthDate }, isPatient: true } },
+  };
+}

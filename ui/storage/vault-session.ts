@@ -1,0 +1,75 @@
+import { PBKDF2_ITERATIONS, secureRandomBytes, type RandomBytes } from './cipher.ts';
+import { getSetting, SETTING } from './settings.ts';
+import type { VaultConfig } from './vault-config.ts';
+
+/**
+ * What the vault holds in memory: the unlocked master key and its configuration. Never persisted: a reload
+ * forgets the key and the application starts locked.
+ */
+interface Session {
+  key: CryptoKey | null;
+  config: VaultConfig | null;
+  locked: boolean;
+}
+
+const session: Session = { key: null, config: null, locked: false };
+
+/** Cost and randomness used when keys are made. Tests lower the cost and fix the randomness; nothing else does. */
+export const vaultParameters: { iterations: number; random: RandomBytes } = {
+  iterations: PBKDF2_ITERATIONS,
+  random: secureRandomBytes,
+};
+
+export function configureVaultParameters(overrides: Partial<typeof vaultParameters>): void {
+  Object.assign(vaultParameters, overrides);
+}
+
+export function resetVaultParameters(): void {
+  vaultParameters.iterations = PBKDF2_ITERATIONS;
+  vaultParameters.random = secureRandomBytes;
+}
+
+export function sessionKey(): CryptoKey | null {
+  return session.key;
+}
+
+export function sessionConfig(): VaultConfig | null {
+  return session.config;
+}
+
+export function putKeyInMemory(key: CryptoKey, config: VaultConfig): void {
+  session.key = key;
+  session.config = config;
+  session.locked = false;
+}
+
+export function refreshSessionConfig(config: VaultConfig): void {
+  if (session.key) session.config = config;
+}
+
+export function forgetKey(): void {
+  session.key = null;
+  session.config = null;
+  session.locked = true;
+}
+
+/** The stored configuration, or nothing (a read error counts as nothing). Updates the locked flag. */
+export async function readVaultConfig(): Promise<VaultConfig | undefined> {
+  let config: VaultConfig | undefined;
+  try {
+    const stored = await getSetting<VaultConfig>(SETTING.vaultConfig);
+    config = stored && typeof stored === 'object' ? stored : undefined;
+  } catch {
+    config = undefined;
+  }
+  session.locked = !!config && !session.key;
+  return config;
+}
+
+export function isUnlocked(): boolean {
+  return session.key !== null;
+}
+
+export function isLocked(): boolean {
+  return session.locked;
+}
