@@ -3,6 +3,8 @@
  * these interfaces name only the fields it looks at, so documents of the model pass in unchanged.
  */
 
+import type { LinkDataView } from '../render/types.ts';
+
 export type NodeId = string;
 
 export interface LayoutPoint {
@@ -29,7 +31,11 @@ export interface LayoutLink {
   readonly target: NodeId;
   readonly sourceHandle?: string | null;
   readonly targetHandle?: string | null;
-  readonly data?: { readonly structuralType?: string } | null;
+  readonly data?: LayoutLinkData | null;
+}
+
+export interface LayoutLinkData extends LinkDataView {
+  readonly timeline?: readonly { readonly date?: string }[] | unknown;
 }
 
 export const UNION_TYPE = 'union';
