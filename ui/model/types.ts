@@ -342,8 +342,8 @@ export interface CoupleDisagreement {
 }
 
 export interface CoupleReconciliation {
-  /** Per union id, the settled value of each reconciled field. */
-  readonly settled: ReadonlyMap<NodeId, Readonly<Record<ReconciledCoupleField, string>>>;
+  /** Per union id, the fields whose two values differed, with the value kept. */
+  readonly settled: ReadonlyMap<NodeId, Readonly<Partial<Record<ReconciledCoupleField, string>>>>;
   /** In union order, then field order. */
   readonly disagreements: readonly CoupleDisagreement[];
 }
