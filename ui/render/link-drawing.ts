@@ -1,0 +1,295 @@
+// The primitives of every link, computed once and drawn by both the canvas and the SVG document.
+
+import { ABUSE_RED, ARROW, INK, LINK, SYMBOL } from './constants.ts';
+import { coupleLinePoints, coupleMarkOf } from './couple-geometry.ts';
+import {
+  cutBars,
+  cutSegments,
+  handlePoint,
+  monozygoticBar,
+  offsetSegment,
+  parallelStrands,
+  repairBridge,
+  separationMarks,
+  twinApex,
+  zigzagPath,
+} from './link-geometry.ts';
+import { labelForHandle, linkDateLabel, wrapCoupleLabel } from './link-texts.ts';
+import { isUnionNode, personIdentity, roleOf, structuralTypeOfView, unionCentre, type DrawingIndex } from './link-roles.ts';
+import { resolvedStyle, zigzagAlone, type ResolvedLinkStyle } from './link-style.ts';
+import { sideAnchorX, topAnchor } from './person-geometry.ts';
+import type { LinePrimitive, PolylinePrimitive, Primitive, StrokeStyle, TextPrimitive } from './primitives.ts';
+import type { LinkView, Point, Segment } from './types.ts';
+import { translate } from '../i18n/index.ts';
+
+/** The canvas and the document differ in a few details (zigzag steps, twin colour, label places, markers). */
+export type DrawingTarget = 'canvas' | 'document';
+
+/** Drawing layers of links, lowest first. */
+export type LinkLayer = 'normal' | 'partner' | 'filiation' | 'germain' | 'twin';
+
+export interface LinkDrawing {
+  readonly id: string;
+  readonly layer: LinkLayer;
+  /** The line's own strokes, in drawing order. */
+  readonly strokes: readonly Primitive[];
+  /** The geometric path of the link (couple polyline, children path, twin path or straight segment). */
+  readonly path: readonly Point[];
+  /** The zigzag when one is drawn (it then serves as the hit area on the canvas). */
+  readonly zigzag: readonly Point[] | null;
+  readonly style: ResolvedLinkStyle;
+  /** Separation and divorce slashes. */
+  readonly decor: readonly Primitive[];
+  /** Where the label stands: its anchor point and lines (the last line's baseline on the point). */
+  readonly label: TextPrimitive | null;
+  readonly incest: TextPrimitive | null;
+  /** Marker id carrying the arrowheads, when the link has arrows. */
+  readonly arrowMarker: string | null;
+  readonly opacity: number;
+}
+
+function segmentOf(a: Point, b: Point): Segment {
+  return { x1: a.x, y1: a.y, x2: b.x, y2: b.y };
+}
+
+function lineOf(s: Segment, style: StrokeStyle): LinePrimitive {
+  return { kind: 'line', x1: s.x1, y1: s.y1, x2: s.x2, y2: s.y2, ...style };
+}
+
+function stroke(style: ResolvedLinkStyle, dashed: boolean): StrokeStyle {
+  return {
+    stroke: style.colour,
+    strokeWidth: style.width,
+    fill: 'none',
+    ...(dashed && style.dash !== undefined ? { dash: style.dash } : {}),
+  };
+}
+
+function arrows(style: ResolvedLinkStyle, marker: string | null): StrokeStyle {
+  if (marker === null) return {};
+  return {
+    ...(style.arrowStart ? { markerStart: marker } : {}),
+    ...(style.arrowEnd ? { markerEnd: marker } : {}),
+  };
+}
+
+/** Strokes of a styled straight line from a to b (direct links, sibling lines, straight couple lines). */
+export function styledStraightLine(
+  a: Point,
+  b: Point,
+  style: ResolvedLinkStyle,
+  steps: number,
+  marker: string | null,
+): { strokes: Primitive[]; zigzag: Point[] | null } {
+  const segment = segmentOf(a, b);
+  if (style.zigzag && zigzagAlone(style)) {
+    const points = zigzagPath(a.x, a.y, b.x, b.y, steps);
+    return { strokes: [{ kind: 'polyline', points, ...stroke(style, false), ...arrows(style, marker) }], zigzag: points };
+  }
+  const strokes: Primitive[] = [];
+  const base = style.cut ? cutSegments(segment) : parallelStrands(segment, style.strands);
+  base.forEach((s, i) => strokes.push(lineOf(s, { ...stroke(style, true), ...(i === 0 ? arrows(style, marker) : {}) })));
+  if (style.cut) {
+    for (const bar of cutBars(segment)) strokes.push(lineOf(bar, { stroke: style.colour, strokeWidth: LINK.cutBarWidth }));
+  }
+  if (style.bridge) {
+    const bridge = repairBridge(segment);
+    if (bridge) strokes.push({ kind: 'quad', ...bridge, ...stroke(style, false) });
+  }
+  let zigzag: Point[] | null = null;
+  if (style.zigzag) {
+    zigzag = zigzagPath(a.x, a.y, b.x, b.y, steps);
+    strokes.push({ kind: 'polyline', points: zigzag, ...stroke(style, false) });
+  }
+  return { strokes, zigzag };
+}
+
+function labelAt(point: Point, lines: readonly string[]): TextPrimitive | null {
+  if (lines.length === 0 || lines.every((l) => l === '')) return null;
+  return {
+    kind: 'text',
+    x: point.x,
+    y: point.y,
+    lines,
+    lineHeight: LINK.labelLine,
+    size: LINK.labelSize,
+    weight: LINK.labelWeight,
+    fill: INK,
+    anchor: 'middle',
+    halo: LINK.labelHalo,
+  };
+}
+
+function middle(a: Point, b: Point): Point {
+  return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
+}
+
+function lifted(p: Point, by: number): Point {
+  return { x: p.x, y: p.y - by };
+}
+
+function layerOf(link: LinkView): LinkLayer {
+  const role = roleOf(link);
+  if (role === 'partner') return 'partner';
+  if (role === 'filiation') return 'filiation';
+  const type = structuralTypeOfView(link);
+  if (type === 'germain') return 'germain';
+  if (type === 'jumeaux' || type === 'jumeaux-mono') return 'twin';
+  return 'normal';
+}
+
+/**
+ * The drawing of one link, or null when an end is missing. Links are expected to carry their reconciled couple
+ * fields and derived offsets.
+ */
+export function drawLink(link: LinkView, index: DrawingIndex, target: DrawingTarget): LinkDrawing | null {
+  const source = index.nodes.get(link.source);
+  const end = index.nodes.get(link.target);
+  if (!source || !end) return null;
+  const data = link.data ?? {};
+  const style = resolvedStyle(data);
+  const hasArrows = style.arrowStart || style.arrowEnd;
+  const marker = hasArrows ? (target === 'document' ? ARROW.sharedId : `${ARROW.canvasIdPrefix}${link.id}`) : null;
+  const steps = target === 'document' ? LINK.zigzagStepsDocument : LINK.zigzagStepsCanvas;
+  const layer = layerOf(link);
+  const text = linkDateLabel(data);
+  const base = {
+    id: link.id,
+    layer,
+    style,
+    arrowMarker: marker,
+    opacity: data.analyseEstompe === true ? LINK.dimmedOpacity : 1,
+  };
+
+  if (layer === 'partner') {
+    const union = end;
+    const c = unionCentre(union);
+    const mark = coupleMarkOf(link, index) ?? c;
+    const strokes: Primitive[] = [];
+    let path: Point[];
+    let zigzag: Point[] | null = null;
+    let notLevel: boolean;
+    if (!isUnionNode(union)) {
+      // Without a union point, fall back to a straight line at the far end's height.
+      const a = handlePoint(source, link.sourceHandle);
+      path = [a, { x: c.x, y: a.y }];
+      strokes.push({ kind: 'polyline', points: path, ...stroke(style, true) });
+      notLevel = false;
+    } else {
+      const lines = coupleLinePoints(source, union, data.consanguineous === true);
+      path = [...lines[0].points];
+      notLevel = lines[0].attachY !== c.y;
+      for (const line of lines) {
+        if (line.points.length === 2 && lines.length === 1) {
+          // Couple types are structural: no arrows on a couple line, whatever its direction says.
+          const drawn = styledStraightLine(line.points[0], line.points[1], style, steps, null);
+          strokes.push(...drawn.strokes);
+          zigzag = drawn.zigzag;
+        } else {
+          strokes.push({ kind: 'polyline', points: line.points, ...stroke(style, true) });
+        }
+      }
+    }
+    const decor: Primitive[] = [];
+    if (link.targetHandle === 'union-right') {
+      const type = structuralTypeOfView(link);
+      const kind = type === 'separation' ? 'single' : type === 'divorce' ? 'double' : 'none';
+      for (const s of separationMarks(kind, mark.x, mark.y)) {
+        decor.push(lineOf(s, { stroke: INK, strokeWidth: LINK.slashWidth }));
+      }
+    }
+    const shown = labelForHandle(text, link.targetHandle ?? undefined);
+    let label: TextPrimitive | null = null;
+    if (shown !== null) {
+      const partners = index.partners.get(link.target);
+      const otherLink = partners?.links.find((l) => l !== link);
+      const other = otherLink ? index.nodes.get(otherLink.source) : undefined;
+      const level =
+        target === 'canvas' ? c.y !== source.position.y + SYMBOL.unionLevel : notLevel;
+      label = labelAt(lifted(mark, LINK.labelLiftCouple), wrapCoupleLabel(shown, source.position.x, other?.position.x, level));
+    }
+    return { ...base, strokes, path, zigzag, decor, label, incest: null };
+  }
+
+  if (layer === 'filiation') {
+    const s = isUnionNode(source) ? unionCentre(source) : handlePoint(source, 'bottom');
+    const t = topAnchor(end.position.x, end.position.y, personIdentity(end).lifeSymbol);
+    const bar = (s.y + t.y) / 2 + (data.filiationStagger ?? 0);
+    const path = [s, { x: s.x, y: bar }, { x: t.x, y: bar }, t];
+    const strokes: PolylinePrimitive[] = [{ kind: 'polyline', points: path, ...stroke(style, true), ...arrows(style, marker) }];
+    const labelPoint = target === 'document' ? { x: (s.x + t.x) / 2, y: bar - LINK.labelLiftOther } : lifted(middle(s, t), LINK.labelLiftOther);
+    return { ...base, strokes, path, zigzag: null, decor: [], label: labelAt(labelPoint, [text]), incest: null };
+  }
+
+  if (layer === 'twin') {
+    const a = topAnchor(source.position.x, source.position.y, personIdentity(source).lifeSymbol);
+    const b = topAnchor(end.position.x, end.position.y, personIdentity(end).lifeSymbol);
+    const apex = twinApex(a.x, a.y, b.x, b.y);
+    const twinStroke: StrokeStyle =
+      target === 'document'
+        ? { stroke: INK, strokeWidth: LINK.twinStroke, fill: 'none' }
+        : { stroke: style.colour, strokeWidth: style.width, fill: 'none' };
+    const path = [a, apex, b];
+    const strokes: Primitive[] = [{ kind: 'polyline', points: path, ...twinStroke }];
+    if (structuralTypeOfView(link) === 'jumeaux-mono') strokes.push(lineOf(monozygoticBar([a, b], apex), twinStroke));
+    return {
+      ...base,
+      strokes,
+      path,
+      zigzag: null,
+      decor: [],
+      label: labelAt(lifted(middle(a, b), LINK.labelLiftOther), [text]),
+      incest: null,
+    };
+  }
+
+  // Sibling lines and other direct links: styled straight lines, moved apart when duplicated.
+  let a: Point;
+  let b: Point;
+  const sides = ['left', 'right'];
+  if (layer === 'germain' && sides.includes(link.sourceHandle ?? '') && sides.includes(link.targetHandle ?? '')) {
+    const s = data.siblingStagger ?? 0;
+    const endOf = (node: typeof source, side: 'left' | 'right'): Point => {
+      const { gender, lifeSymbol } = personIdentity(node);
+      return {
+        x: sideAnchorX(node.position.x, gender, side, SYMBOL.lineOffset - s, lifeSymbol),
+        y: node.position.y + SYMBOL.unionLevel - s,
+      };
+    };
+    a = endOf(source, link.sourceHandle as 'left' | 'right');
+    b = endOf(end, link.targetHandle as 'left' | 'right');
+  } else {
+    a = handlePoint(source, link.sourceHandle);
+    b = handlePoint(end, link.targetHandle);
+  }
+  const moved = offsetSegment(a.x, a.y, b.x, b.y, data.deportParallele ?? 0);
+  a = { x: moved.x1, y: moved.y1 };
+  b = { x: moved.x2, y: moved.y2 };
+  const drawn = styledStraightLine(a, b, style, steps, marker);
+  const m = middle(a, b);
+  const showIncest = data.incest === true && (target === 'canvas' || layer === 'normal');
+  const incest: TextPrimitive | null = showIncest
+    ? {
+        kind: 'text',
+        x: m.x,
+        y: m.y + LINK.incestDrop,
+        lines: [translate('notation.inceste')],
+        size: LINK.incestSize,
+        weight: 'bold',
+        fill: ABUSE_RED,
+        anchor: 'middle',
+        halo: LINK.labelHalo,
+      }
+    : null;
+  return {
+    ...base,
+    strokes: drawn.strokes,
+    path: [a, b],
+    zigzag: drawn.zigzag,
+    decor: [],
+    label: labelAt(lifted(m, LINK.labelLiftOther), [text]),
+    incest,
+  };
+}
+
+

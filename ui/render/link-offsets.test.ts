@@ -1,0 +1,146 @@
+import { describe, expect, it } from 'vitest';
+import { childLink, directLink, partnerLink, person, union } from './drawing-fixtures.ts';
+import { deportParallele, filiationStagger, marqueCouple, siblingStagger, withDerivedOffsets } from './link-offsets.ts';
+import { skeletonSegments } from './skeleton.ts';
+
+describe('siblingStagger', () => {
+  it('keeps the longest sibling line at the union level and raises the nested ones', () => {
+    //  A ──────── C      A–C (longest) level 0; A–B and B–C nested inside it, not overlapping each other.
+    //  A ─ B   B ─ C
+    const nodes = [person('A', 0, 0), person('B', 110, 0), person('C', 220, 0)];
+    const links = [
+      directLink('AC', 'A', 'C', { structuralType: 'germain' }),
+      directLink('AB', 'A', 'B', { structuralType: 'germain' }),
+      directLink('BC', 'B', 'C', { structuralType: 'germain' }),
+    ];
+    expect(Object.fromEntries(siblingStagger(nodes, links))).toEqual({ AB: 16, BC: 16 });
+  });
+
+  it('caps a deep nesting at 41 and ignores other rows and non-side handles', () => {
+    const nodes = [0, 100, 200, 300, 400].map((x, i) => person(`P${i}`, x, 0));
+    nodes.push(person('Q', 0, 230), person('R', 100, 230));
+    const links = [
+      directLink('a', 'P0', 'P4', { structuralType: 'germain' }),
+      directLink('b', 'P0', 'P3', { structuralType: 'germain' }),
+      directLink('c', 'P0', 'P2', { structuralType: 'germain' }),
+      directLink('d', 'P0', 'P1', { structuralType: 'germain' }),
+      directLink('e', 'Q', 'R', { structuralType: 'germain' }),
+      directLink('f', 'P0', 'P4', { structuralType: 'germain' }, ['top', 'top']),
+    ];
+    expect(Object.fromEntries(siblingStagger(nodes, links))).toEqual({ b: 16, c: 32, d: 41 });
+  });
+});
+
+describe('filiationStagger', () => {
+  it('lowers the second of two overlapping children combs of one band by 16', () => {
+    // Two couples side by side whose children interleave: the combs overlap.
+    const nodes = [
+      union('U1', 100, 34),
+      union('U2', 300, 34),
+      person('c1', 0, 230),
+      person('c2', 250, 230),
+      person('c3', 150, 230),
+      person('c4', 400, 230),
+    ];
+    const links = [
+      childLink('f1', 'U1', 'c1'),
+      childLink('f2', 'U1', 'c2'),
+      childLink('f3', 'U2', 'c3'),
+      childLink('f4', 'U2', 'c4'),
+    ];
+    const staggers = filiationStagger(nodes, links);
+    const lowered = [...staggers.entries()];
+    // One comb keeps its bar, the other (both of its links) is 16 lower.
+    expect(lowered.map(([, v]) => v)).toEqual([16, 16]);
+    const ids = lowered.map(([id]) => id).sort();
+    expect([['f1', 'f2'], ['f3', 'f4']]).toContainEqual(ids);
+  });
+
+  it('leaves combs of different bands or without overlap alone', () => {
+    const nodes = [union('U1', 0, 34), union('U2', 500, 34), person('a', 0, 230), person('b', 500, 230)];
+    const links = [childLink('f1', 'U1', 'a'), childLink('f2', 'U2', 'b')];
+    expect(filiationStagger(nodes, links).size).toBe(0);
+  });
+
+  it('caps the level at 3 (48 lower)', () => {
+    // Five combs nested around one trunk area: each overlaps all the others.
+    const nodes = [];
+    const links = [];
+    for (let i = 0; i < 5; i += 1) {
+      nodes.push(union(`U${i}`, 500 + i * 10, 34), person(`l${i}`, 400 - i * 50, 230), person(`r${i}`, 700 + i * 50, 230));
+      links.push(childLink(`fl${i}`, `U${i}`, `l${i}`), childLink(`fr${i}`, `U${i}`, `r${i}`));
+    }
+    const values = [...filiationStagger(nodes, links).values()];
+    expect(Math.max(...values)).toBe(48);
+    expect(values.filter((v) => v === 48)).toHaveLength(4);
+  });
+
+  it('swaps the levels when that removes crossings with the other comb', () => {
+    // U1 spans wider and sorts first, so it would take the upper bar: its drop at 290 then crosses U2's lower bar
+    // [200, 320] and U2's trunk at 200 crosses U1's bar [60, 290]. Giving U2 the upper bar crosses nothing.
+    const nodes = [
+      union('U1', 48, 34), // trunk 60
+      union('U2', 188, 34), // trunk 200
+      person('a', -30, 230), // drop 0
+      person('b', 260, 230), // drop 290
+      person('c', 290, 230), // drop 320
+    ];
+    const links = [childLink('f1', 'U1', 'a'), childLink('f2', 'U1', 'b'), childLink('f3', 'U2', 'c')];
+    expect(Object.fromEntries(filiationStagger(nodes, links))).toEqual({ f1: 16, f2: 16 });
+  });
+});
+
+describe('marqueCouple', () => {
+  it('puts the mark in the middle of the gap between level partners', () => {
+    const nodes = [person('H', 0, 0, { gender: 'homme' }), person('F', 200, 0, { gender: 'femme' }), union('U', 118, 34)];
+    const links = [partnerLink('l', 'H', 'U', 'union-left'), partnerLink('r', 'F', 'U', 'union-right')];
+    expect(marqueCouple(nodes, links).get('U')).toEqual({ x: 130, y: 46 });
+  });
+
+  it('pushes a mark that would lie inside a symbol out by at least 9.5 from the shrunk box', () => {
+    // A third person stands in the gap between the partners, on the couple line.
+    const nodes = [
+      person('H', 0, 0, { gender: 'homme' }),
+      person('X', 100, 0),
+      person('F', 200, 0, { gender: 'femme' }),
+      union('U', 168, 34),
+    ];
+    const links = [partnerLink('l', 'H', 'U', 'union-left'), partnerLink('r', 'F', 'U', 'union-right')];
+    // Default x 130 lies in X's shrunk box [105, 155]; the cut-out runs from 95.5 to 164.5. Both ends cost
+    // 34.5; the first candidate (on the left partner's line, first in link order) wins.
+    expect(marqueCouple(nodes, links).get('U')).toEqual({ x: 95.5, y: 46 });
+  });
+});
+
+describe('deportParallele', () => {
+  it('sets duplicate links 9 apart around the centre line', () => {
+    const links = [
+      directLink('a', 'P', 'Q', { emotionalType: 'proche' }),
+      directLink('b', 'Q', 'P', { emotionalType: 'conflictuelle' }),
+      directLink('c', 'P', 'Q', { structuralType: 'germain' }),
+      directLink('d', 'P', 'R'),
+      childLink('e', 'P', 'Q', {}, true),
+    ];
+    expect(Object.fromEntries(deportParallele(links))).toEqual({ a: -9, c: 9 });
+    expect(Object.fromEntries(deportParallele(links.slice(0, 2)))).toEqual({ a: -4.5, b: 4.5 });
+  });
+});
+
+describe('derived offsets on the drawing', () => {
+  it('draws two direct links between the same persons 9 apart, each 4.5 off the centre line', () => {
+    const nodes = [person('P', 0, 0, { gender: 'homme' }), person('Q', 200, 0, { gender: 'homme' })];
+    const links = [directLink('a', 'P', 'Q'), directLink('b', 'P', 'Q', { emotionalType: 'distante' })];
+    const [a, b] = skeletonSegments(nodes, links);
+    expect(a.segments).toEqual([{ x1: 55, y1: 41.5, x2: 205, y2: 41.5 }]);
+    expect(b.segments).toEqual([{ x1: 55, y1: 50.5, x2: 205, y2: 50.5 }]);
+  });
+
+  it('sets a field only when non-zero and returns untouched links as they were', () => {
+    const nodes = [person('P', 0, 0), person('Q', 200, 0)];
+    const single = directLink('a', 'P', 'Q', { deportParallele: 4.5 });
+    const [copy] = withDerivedOffsets(nodes, [single]);
+    expect(copy.data).not.toHaveProperty('deportParallele');
+    const clean = directLink('b', 'P', 'Q');
+    expect(withDerivedOffsets(nodes, [clean])[0]).toBe(clean);
+  });
+});

@@ -1,0 +1,294 @@
+// Derived offsets that keep lines from lying on each other: raised sibling lines, lowered children bars, the
+// place of each couple mark and parallel duplicates. Computed from the current nodes and links on every drawing,
+// never stored.
+
+import { LINK, SYMBOL } from './constants.ts';
+import { coupleLinePoints, defaultCoupleMark } from './couple-geometry.ts';
+import {
+  buildDrawingIndex,
+  isPartnerLinkView,
+  isPersonNodeView,
+  isUnionNode,
+  roleOf,
+  structuralTypeOfView,
+  unionCentre,
+  type DrawingIndex,
+} from './link-roles.ts';
+import type { CoupleMark, LinkView, NodeView } from './types.ts';
+
+interface Interval {
+  readonly min: number;
+  readonly max: number;
+}
+
+function overlapsOpen(a: Interval, b: Interval): boolean {
+  return a.min < b.max && b.min < a.max;
+}
+
+/** Each item takes the smallest level not held by an earlier item whose span overlaps its own. */
+function assignLevels<T extends { span: Interval }>(ordered: readonly T[], cap = Infinity): number[] {
+  const levels: number[] = [];
+  ordered.forEach((item, i) => {
+    const taken = new Set<number>();
+    for (let j = 0; j < i; j += 1) if (overlapsOpen(ordered[j].span, item.span)) taken.add(levels[j]);
+    let level = 0;
+    while (taken.has(level)) level += 1;
+    levels.push(Math.min(level, cap));
+  });
+  return levels;
+}
+
+function byLengthThenMinThenId(a: { span: Interval; id: string }, b: { span: Interval; id: string }): number {
+  const la = a.span.max - a.span.min;
+  const lb = b.span.max - b.span.min;
+  if (la !== lb) return lb - la;
+  if (a.span.min !== b.span.min) return a.span.min - b.span.min;
+  return a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
+}
+
+function groupBy<T, K>(items: readonly T[], key: (item: T) => K): Map<K, T[]> {
+  const groups = new Map<K, T[]>();
+  for (const item of items) {
+    const k = key(item);
+    const list = groups.get(k);
+    if (list) list.push(item);
+    else groups.set(k, [item]);
+  }
+  return groups;
+}
+
+/** Upward offset of nested sibling lines: the longest stays at the union level, shorter ones inside it rise. */
+export function siblingStagger(nodes: readonly NodeView[], links: readonly LinkView[]): Map<string, number> {
+  const byId = new Map(nodes.map((n) => [n.id, n]));
+  const items: { id: string; row: number; span: Interval }[] = [];
+  for (const link of links) {
+    if (structuralTypeOfView(link) !== 'germain') continue;
+    if (link.sourceHandle !== 'left' && link.sourceHandle !== 'right') continue;
+    const a = byId.get(link.source);
+    const b = byId.get(link.target);
+    if (!a || !b) continue;
+    items.push({
+      id: link.id,
+      row: Math.round(a.position.y),
+      span: { min: Math.min(a.position.x, b.position.x), max: Math.max(a.position.x, b.position.x) },
+    });
+  }
+  const result = new Map<string, number>();
+  for (const row of groupBy(items, (i) => i.row).values()) {
+    const ordered = [...row].sort(byLengthThenMinThenId);
+    assignLevels(ordered).forEach((level, i) => {
+      if (level > 0) result.set(ordered[i].id, Math.min(LINK.staggerStep * level, LINK.siblingStaggerCap));
+    });
+  }
+  return result;
+}
+
+interface Comb {
+  readonly id: string;
+  readonly band: number;
+  readonly rank: number;
+  readonly trunk: number;
+  readonly drops: readonly number[];
+  readonly span: Interval;
+  readonly bars: readonly Interval[];
+  readonly linkIds: readonly string[];
+}
+
+function strictlyInside(value: number, interval: Interval): boolean {
+  return interval.min < value && value < interval.max;
+}
+
+/** Crossings a set of children bar levels would cause between combs of one rank. */
+function combCost(ordered: readonly Comb[], levels: readonly number[]): number {
+  let cost = 0;
+  for (let i = 0; i < ordered.length; i += 1) {
+    for (let j = i + 1; j < ordered.length; j += 1) {
+      if (ordered[i].rank !== ordered[j].rank || levels[i] === levels[j]) continue;
+      const [upper, lower] = levels[i] < levels[j] ? [ordered[i], ordered[j]] : [ordered[j], ordered[i]];
+      cost += upper.drops.filter((d) => lower.bars.some((bar) => strictlyInside(d, bar))).length;
+      cost += lower.drops.length * upper.bars.filter((bar) => strictlyInside(lower.trunk, bar)).length;
+    }
+  }
+  return cost;
+}
+
+const MAX_SWEEPS = 3;
+
+/** Levels of the children bars of one band, after the neighbour-swap search that lowers their crossings. */
+function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[] } {
+  let ordered = [...combs].sort(byLengthThenMinThenId);
+  const levelsOf = (order: readonly Comb[]) => assignLevels(order, LINK.childrenBarLevels);
+  let cost = combCost(ordered, levelsOf(ordered));
+  if (ordered.length > 1) {
+    for (let sweep = 0; sweep < MAX_SWEEPS && cost > 0; sweep += 1) {
+      let kept = false;
+      for (let i = 0; i + 1 < ordered.length; i += 1) {
+        const candidate = [...ordered];
+        [candidate[i], candidate[i + 1]] = [candidate[i + 1], candidate[i]];
+        const candidateCost = combCost(candidate, levelsOf(candidate));
+        if (candidateCost < cost) {
+          ordered = candidate;
+          cost = candidateCost;
+          kept = true;
+        }
+      }
+      if (!kept) break;
+    }
+  }
+  return { ordered, levels: levelsOf(ordered) };
+}
+
+/** Downward offset of children bars whose combs overlap in one band, per filiation link. */
+export function filiationStagger(nodes: readonly NodeView[], links: readonly LinkView[]): Map<string, number> {
+  const byId = new Map(nodes.map((n) => [n.id, n]));
+  const perUnion = new Map<string, LinkView[]>();
+  for (const link of links) {
+    if (roleOf(link) !== 'filiation') continue;
+    const source = byId.get(link.source);
+    if (!source || !isUnionNode(source) || !byId.has(link.target)) continue;
+    const list = perUnion.get(link.source);
+    if (list) list.push(link);
+    else perUnion.set(link.source, [link]);
+  }
+  const combs: Comb[] = [];
+  for (const [unionId, list] of perUnion) {
+    const union = byId.get(unionId)!;
+    const trunk = unionCentre(union).x;
+    const drops = list.map((l) => byId.get(l.target)!.position.x + SYMBOL.centre);
+    const all = [trunk, ...drops];
+    combs.push({
+      id: unionId,
+      band: Math.round(union.position.y / LINK.bandHeight),
+      rank: Math.round(byId.get(list[0].target)!.position.y),
+      trunk,
+      drops,
+      span: { min: Math.min(...all), max: Math.max(...all) },
+      bars: drops.map((d) => ({ min: Math.min(trunk, d), max: Math.max(trunk, d) })),
+      linkIds: list.map((l) => l.id),
+    });
+  }
+  const result = new Map<string, number>();
+  for (const band of groupBy(combs, (c) => c.band).values()) {
+    const { ordered, levels } = bandLevels(band);
+    ordered.forEach((comb, i) => {
+      if (levels[i] > 0) for (const id of comb.linkIds) result.set(id, LINK.staggerStep * levels[i]);
+    });
+  }
+  return result;
+}
+
+/**
+ * The couple mark of each union, moved along its couple lines out of any person symbol (boxes shrunk by 5, kept
+ * 9.5 away), at the least cost; moving up or down costs 1.5 per unit. Keyed by union id.
+ */
+export function marqueCouple(
+  nodes: readonly NodeView[],
+  links: readonly LinkView[],
+  index: DrawingIndex = buildDrawingIndex(nodes, links),
+): Map<string, CoupleMark> {
+  const shrink = LINK.markObstacleShrink;
+  const obstacles = nodes
+    .filter(isPersonNodeView)
+    .map((n) => ({
+      left: n.position.x + shrink,
+      right: n.position.x + SYMBOL.box - shrink,
+      top: n.position.y + shrink,
+      bottom: n.position.y + SYMBOL.box - shrink,
+    }));
+  const result = new Map<string, CoupleMark>();
+  for (const [unionId, partners] of index.partners) {
+    const union = index.nodes.get(unionId);
+    const mark = defaultCoupleMark(unionId, index);
+    if (!union || !mark) continue;
+    let best: { x: number; y: number; cost: number } | null = null;
+    for (const link of partners.links) {
+      const person = index.nodes.get(link.source);
+      if (!person || link.data?.consanguineous === true) continue;
+      const [line] = coupleLinePoints(person, union, false);
+      for (let k = 0; k + 1 < line.points.length; k += 1) {
+        const a = line.points[k];
+        const b = line.points[k + 1];
+        if (a.y !== b.y) continue;
+        const v = a.y;
+        let pieces: Interval[] = [{ min: Math.min(a.x, b.x), max: Math.max(a.x, b.x) }];
+        for (const o of obstacles) {
+          if (!(o.top < v && v < o.bottom)) continue;
+          const cut = { min: o.left - LINK.markClearance, max: o.right + LINK.markClearance };
+          pieces = pieces.flatMap((p) => {
+            if (!overlapsOpen(p, cut)) return [p];
+            const rest: Interval[] = [];
+            if (p.min < cut.min) rest.push({ min: p.min, max: cut.min });
+            if (cut.max < p.max) rest.push({ min: cut.max, max: p.max });
+            return rest;
+          });
+        }
+        for (const p of pieces) {
+          if (p.max - p.min < 1) continue;
+          const x = Math.min(Math.max(mark.x, p.min), p.max);
+          const cost = Math.abs(x - mark.x) + LINK.markVerticalCost * Math.abs(v - mark.y);
+          if (best === null || cost < best.cost) best = { x, y: v, cost };
+        }
+      }
+    }
+    result.set(unionId, best ? { x: best.x, y: best.y } : mark);
+  }
+  return result;
+}
+
+/** Sideways offset of parallel duplicate links between the same two persons: 9 apart, centred on the line. */
+export function deportParallele(links: readonly LinkView[]): Map<string, number> {
+  const groups = new Map<string, LinkView[]>();
+  for (const link of links) {
+    const type = structuralTypeOfView(link);
+    if (type !== 'normal' && type !== 'germain') continue;
+    if (isPartnerLinkView(link)) continue;
+    const key = [link.source, link.target].sort().join('\u0000');
+    const list = groups.get(key);
+    if (list) list.push(link);
+    else groups.set(key, [link]);
+  }
+  const result = new Map<string, number>();
+  for (const group of groups.values()) {
+    if (group.length < 2) continue;
+    group.forEach((link, r) => {
+      const offset = (r - (group.length - 1) / 2) * LINK.duplicateSpacing;
+      if (offset !== 0) result.set(link.id, offset);
+    });
+  }
+  return result;
+}
+
+/** Link copies carrying the four derived offsets; a field is set only when non-zero and removed otherwise. */
+export function withDerivedOffsets<L extends LinkView>(nodes: readonly NodeView[], links: readonly L[]): L[] {
+  const index = buildDrawingIndex(nodes, links);
+  const siblings = siblingStagger(nodes, links);
+  const combs = filiationStagger(nodes, links);
+  const marks = marqueCouple(nodes, links, index);
+  const duplicates = deportParallele(links);
+  return links.map((link) => {
+    const data: Record<string, unknown> = { ...link.data };
+    const set = (field: string, value: unknown) => {
+      if (value === undefined) delete data[field];
+      else data[field] = value;
+    };
+    set('siblingStagger', siblings.get(link.id));
+    set('filiationStagger', combs.get(link.id));
+    set('marqueCouple', isPartnerLinkView(link) ? marks.get(link.target) : undefined);
+    set('deportParallele', duplicates.get(link.id));
+    const before = link.data ?? {};
+    const unchanged =
+      Object.keys(data).length === Object.keys(before).length &&
+      Object.entries(data).every(([k, v]) => sameValue(v, (before as Record<string, unknown>)[k]));
+    return unchanged ? link : ({ ...link, data } as L);
+  });
+}
+
+function sameValue(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (a && b && typeof a === 'object' && typeof b === 'object') {
+    const pa = a as CoupleMark;
+    const pb = b as CoupleMark;
+    return pa.x === pb.x && pa.y === pb.y;
+  }
+  return false;
+}
