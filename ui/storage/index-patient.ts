@@ -30,42 +30,12 @@ export function indexPatientIdentity(nodes: unknown, fallback: Partial<IdentityF
 }
 
 /** New nodes where the index patient's identity takes the three given values, its other fields kept. */
-export function withIndexPatientIdentity(nodes: readonly unknown[], identity: IdentityFields): unknown[] {
+export function withIndexPatientIdentity<T>(nodes: readonly T[], identity: IdentityFields): T[] {
   return nodes.map((node) => {
     if (!isObject(node) || !isObject(node.data) || !isObject(node.data.metadata)) return node;
     const metadata = node.data.metadata;
     if (metadata.isPatient !== true) return node;
     const previous = isObject(metadata.identity) ? metadata.identity : {};
-    return { ...node, data: { ...node.data, metadata: { ...metadata, identity: { ...previous, ...identity } } } };
+    return { ...node, data: { ...node.data, metadata: { ...metadata, identity: { ...previous, ...identity } } } } as T;
   });
-}
-
-/** The first person of a new record: id `patient`, unplaced, every field but the identity at its default. */
-export function createIndexPatientNode(identity: IdentityFields): Loose {
-  return {
-    id: 'patient',
-    type: 'genogram',
-    position: { x: 0, y: 0 },
-    data: {
-      metadata: {
-        identity: {
-          firstName: identity.firstName,
-          lastName: identity.lastName,
-          birthDate: identity.birthDate,
-          deathDate: '',
-          manualAge: '',
-          gender: '',
-          genderHistory: '',
-          isDeceased: false,
-          lifeSymbol: '',
-          clinical: [],
-        },
-        isPatient: true,
-        pinned: false,
-        household: '',
-        clinicalNotes: '',
-        timeline: [],
-      },
-    },
-  };
 }

@@ -61,10 +61,10 @@ export async function migrateLegacyData(now: () => Date = () => new Date()): Pro
     birthDate: '',
     createdAt: timestamp,
     updatedAt: timestamp,
-    nodes: data.nodes,
-    edges: Array.isArray(data.edges) ? data.edges : [],
+    nodes: data.nodes as PatientRecord['nodes'],
+    edges: (Array.isArray(data.edges) ? data.edges : []) as PatientRecord['edges'],
     nextId: typeof data.nextId === 'number' ? data.nextId : 1,
-    ordreDisposition: data.ordreDisposition,
+    ordreDisposition: data.ordreDisposition as PatientRecord['ordreDisposition'],
   };
 
   let stored;

@@ -1,9 +1,14 @@
-/** A genogram as stored inside a record; its nodes and links are kept as they are, without looking inside. */
+import type { GenogramNode, LayoutOrderRecord, Link } from '../model/types.ts';
+
+/**
+ * A genogram as stored inside a record. The store keeps nodes and links as they are, looking inside only to find
+ * the index patient; what was read back is normalised when the record is opened in the workspace.
+ */
 export interface GenogramContent {
-  nodes: unknown[];
-  edges: unknown[];
+  nodes: readonly GenogramNode[];
+  edges: readonly Link[];
   nextId: number;
-  ordreDisposition?: unknown;
+  ordreDisposition?: LayoutOrderRecord;
 }
 
 /** One patient record ("dossier") in plain form. */

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { translate } from '../i18n/index.ts';
+import { createPartnerLink } from '../model/factories.ts';
 import { PATIENTS_STORE, STATE_STORE, writeTo } from './database.ts';
 import { LEGACY_KEY } from './legacy-migration.ts';
 import { newPatientId } from './patient-id.ts';
@@ -76,12 +77,13 @@ describe('records without a vault', () => {
 
   it('duplicates with a new id and identity, leaving the source untouched', async () => {
     const source = await createPatient('Paul', 'Martin', '1950');
-    const withLinks = await savePatient({ ...source, edges: [{ id: 'edge-1' }], nextId: 7, ordreDisposition: { '0': ['patient'] } });
+    const link = createPartnerLink('edge-1', 'patient', 'union-2', 'union-left');
+    const withLinks = await savePatient({ ...source, edges: [link], nextId: 7, ordreDisposition: { '0': ['patient'] } });
     const copy = await duplicatePatient(withLinks, 'Jeanne', '', '1990');
     expect(copy.id).not.toBe(source.id);
-    expect(copy).toMatchObject({ firstName: 'Jeanne', lastName: '', birthDate: '1990', nextId: 7, edges: [{ id: 'edge-1' }] });
+    expect(copy).toMatchObject({ firstName: 'Jeanne', lastName: '', birthDate: '1990', nextId: 7, edges: [link] });
     expect(copy.ordreDisposition).toEqual({ '0': ['patient'] });
-    const identity = (copy.nodes[0] as { data: { metadata: { identity: Record<string, unknown> } } }).data.metadata.identity;
+    const identity = (copy.nodes[0] as unknown as { data: { metadata: { identity: Record<string, unknown> } } }).data.metadata.identity;
     expect(identity).toMatchObject({ firstName: 'Jeanne', lastName: '', birthDate: '1990', deathDate: '', isDeceased: false });
     expect(await getPatient(source.id)).toEqual(withLinks);
   });
@@ -122,7 +124,7 @@ describe('listing', () => {
       firstName: 'Ancien',
       lastName: 'Nom',
       birthDate: '1901',
-      nodes: [{ id: 'patient', type: 'genogram', position: { x: 0, y: 0 }, data: { metadata: { isPatient: true, identity: { firstName: 'Neuf' } } } }],
+      nodes: [{ id: 'patient', type: 'genogram', position: { x: 0, y: 0 }, data: { metadata: { isPatient: true, identity: { firstName: 'Neuf' } } } }] as unknown as PatientRecord['nodes'],
     };
     await writeTo(PATIENTS_STORE, (s) => s.put(record));
     await writeTo(PATIENTS_STORE, (s) => s.put({ ...plainRecord('patient-2-b', '2024-01-01T00:00:00.000Z'), exemple: true }));

@@ -1,5 +1,6 @@
 import { PATIENTS_STORE, readFrom, writeTo } from './database.ts';
-import { createIndexPatientNode, indexPatientIdentity, withIndexPatientIdentity } from './index-patient.ts';
+import { createPatientNode } from '../model/factories.ts';
+import { indexPatientIdentity, withIndexPatientIdentity } from './index-patient.ts';
 import { migrateLegacyData } from './legacy-migration.ts';
 import { newPatientId } from './patient-id.ts';
 import type { GenogramContent, IdentityFields, PatientRecord, PatientSummary, StoredEntry } from './patient-record.ts';
@@ -63,7 +64,7 @@ export async function createPatient(firstName = '', lastName = '', birthDate = '
     ...identity,
     createdAt: timestamp,
     updatedAt: timestamp,
-    nodes: [createIndexPatientNode(identity)],
+    nodes: [createPatientNode(identity.firstName, identity.lastName, identity.birthDate)],
     edges: [],
     nextId: 2,
   };

@@ -1,5 +1,7 @@
 import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
+import { createPatientNode } from '../model/factories.ts';
+import type { GenogramNode } from '../model/types.ts';
 import { lockVault } from './vault.ts';
 import { configureVaultParameters, resetVaultParameters } from './vault-session.ts';
 
@@ -40,11 +42,6 @@ export async function rawEntries(): Promise<Record<string, unknown>[]> {
 }
 
 /** A node of the index patient with the given identity, as the workspace stores it. */
-export function patientNode(firstName: string, lastName: string, birthDate = ''): Record<string, unknown> {
-  return {
-    id: 'patient',
-    type: 'genogram',
-    position: { x: 0, y: 0 },
-    data: { metadata: { identity: { firstName, lastName, birthDate }, isPatient: true } },
-  };
+export function patientNode(firstName: string, lastName: string, birthDate = ''): GenogramNode {
+  return createPatientNode(firstName, lastName, birthDate);
 }
