@@ -8,3 +8,5 @@ export * from './couple-fields.ts';
 export * from './ids.ts';
 export * from './document.ts';
 export * from './freeze.ts';
+export * from './relationship-builder.ts';
+export { generationsOf } from './generations.ts';
