@@ -1,0 +1,300 @@
+/**
+ * Coordinates from an order: rows 230 apart, union points between their partners, children centred under their
+ * parents, the patient's conjugal family mirrored to the left, other families pulled toward the patient, split
+ * sibships regrouped, pinned persons kept where the user put them with room around them, and union points of one
+ * person staggered upward where their lines would overlap.
+ *
+ * When the index patient is pinned, the whole layout is computed around the patient at 0 and then moved onto the
+ * patient's pinned x, before pinned persons are applied, so the patient's family stays around the patient.
+ */
+import { clearPinnedObstacles } from './clear-pinned-obstacles.ts';
+import { compactTowardPatient } from './compact.ts';
+import type { LayoutNode, NodeId } from './graph.ts';
+import type { LayoutOrder, LayoutStructure } from './layout-order.ts';
+import {
+  CENTRING_OFFSET,
+  CHILD_SNAP,
+  PERSON_BOX,
+  Placement,
+  ROW_PITCH,
+  STAGGER_BUMPS,
+  STAGGER_STEP,
+  UNION_LEVEL,
+  UNION_ON_PARTNER,
+  UNION_SIZE,
+  placementBasis,
+} from './placement-rules.ts';
+import { regroupSiblings } from './regroup-siblings.ts';
+
+export function placeNodes(
+  nodes: readonly LayoutNode[],
+  nodeById: ReadonlyMap<NodeId, LayoutNode>,
+  patientId: NodeId | null | undefined,
+  generations: ReadonlyMap<NodeId, number>,
+  order: LayoutOrder,
+  structure: LayoutStructure,
+): LayoutNode[] {
+  const p = new Placement(placementBasis(nodeById, patientId, generations, structure), order);
+  placeRows(p);
+  centreOnPatient(p);
+  compactTowardPatient(p);
+  regroupSiblings(p);
+  applyPinned(p);
+  separateNeighbours(p);
+  recentreOnUnpinnedPatient(p);
+  centreUnions(p, nodes);
+  snapOnlyChildren(p, nodes);
+  clearPinnedObstacles(p);
+  const heights = unionHeights(p, nodes, staggerLevels(p));
+  return nodes.map((node) => {
+    if (p.isPinned(node.id)) return node;
+    const x = (p.x.get(node.id) ?? 0) + 0; // no negative zero from mirroring
+    const y = p.isUnion(node.id) ? heights.get(node.id)! : p.generationOf(node.id) * ROW_PITCH;
+    return { ...node, position: { x, y } };
+  });
+}
+
+/** Step 1: each row from its order, children wanting their parents' place, unions between their partners. */
+function placeRows(p: Placement): void {
+  const { childOfUnion, parentUnionOfPerson, childrenByUnion, parentsByUnion } = p.basis.structure;
+  for (const generation of p.generations()) {
+    const row = p.order.get(generation)!;
+
+    const positionsByParent = new Map<NodeId, number[]>();
+    row.forEach((id, i) => {
+      if (p.isUnion(id) || !childOfUnion.has(id)) return;
+      const parent = parentUnionOfPerson.get(id);
+      if (parent === undefined || !p.x.has(parent)) return;
+      const list = positionsByParent.get(parent);
+      if (list) list.push(i);
+      else positionsByParent.set(parent, [i]);
+    });
+    const wanted = new Map<NodeId, number>();
+    const inBlock = new Set<NodeId>();
+    if (positionsByParent.size > 0) {
+      const inRow = new Set(row);
+      for (const [parent, positions] of positionsByParent) {
+        const present = new Set((childrenByUnion.get(parent) ?? []).filter((c) => inRow.has(c))).size;
+        const consecutive = positions.every((pos, k) => k === 0 || pos === positions[k - 1] + 1);
+        if (!consecutive || positions.length !== present) continue;
+        let width = 0;
+        for (let k = 1; k < positions.length; k++) width += p.spacing(row[positions[k - 1]], row[positions[k]]);
+        for (const pos of positions) inBlock.add(row[pos]);
+        wanted.set(row[positions[0]], p.x.get(parent)! + CENTRING_OFFSET - width / 2);
+      }
+    }
+
+    let previous: NodeId | undefined;
+    for (const id of row) {
+      let want = wanted.get(id);
+      if (want === undefined && !inBlock.has(id) && childOfUnion.has(id)) {
+        const parent = parentUnionOfPerson.get(id);
+        if (parent !== undefined) want = p.x.get(parent);
+      }
+      const least = previous === undefined ? undefined : p.x.get(previous)! + p.spacing(previous, id);
+      p.x.set(id, want === undefined ? (least ?? 0) : least === undefined ? want : Math.max(want, least));
+      previous = id;
+    }
+
+    for (const id of row) {
+      if (!p.isUnion(id)) continue;
+      const partners = parentsByUnion.get(id) ?? [];
+      if (partners.length === 0 || !partners.every((q) => p.x.has(q))) continue;
+      p.x.set(id, average(partners.map((q) => p.x.get(q)!)) + UNION_ON_PARTNER);
+    }
+
+    for (let i = 1; i < row.length; i++) {
+      const least = p.x.get(row[i - 1])! + p.spacing(row[i - 1], row[i]);
+      if (p.x.get(row[i])! < least) p.x.set(row[i], least);
+    }
+  }
+}
+
+/** Step 2: the patient at 0 (or at its pinned x) and its conjugal side mirrored to the left. */
+function centreOnPatient(p: Placement): void {
+  const patient = p.basis.patientId;
+  const origin = patient === undefined ? undefined : p.x.get(patient);
+  if (origin !== undefined && origin !== 0) for (const [id, x] of p.x) p.x.set(id, x - origin);
+  for (const id of p.basis.structure.mirrorSet) {
+    const x = p.x.get(id);
+    if (x !== undefined) p.x.set(id, -x);
+  }
+  if (patient !== undefined && p.isPinned(patient) && p.x.has(patient)) {
+    const pinnedX = p.storedX(patient);
+    if (pinnedX !== 0) for (const [id, x] of p.x) p.x.set(id, x + pinnedX);
+  }
+}
+
+/** Step 5: pinned persons at their stored x; their new descendants follow them. */
+function applyPinned(p: Placement): void {
+  const deltas = new Map<NodeId, number>();
+  for (const id of p.basis.pinned) {
+    const computed = p.x.get(id);
+    if (computed === undefined) continue;
+    const stored = p.storedX(id);
+    if (stored !== computed) deltas.set(id, stored - computed);
+    p.x.set(id, stored);
+  }
+  if (deltas.size === 0) return;
+  const { nodeById } = p.basis;
+  let somePlaced = false;
+  for (const node of nodeById.values()) {
+    if (!p.isPinned(node.id) && !isUnplacedNode(node)) {
+      somePlaced = true;
+      break;
+    }
+  }
+  if (!somePlaced) return;
+  const { unionsByPerson, childrenByUnion } = p.basis.structure;
+  const met = new Set<NodeId>();
+  for (const [pinnedId, delta] of deltas) {
+    const queue: NodeId[] = [pinnedId];
+    for (let head = 0; head < queue.length; head++) {
+      for (const union of unionsByPerson.get(queue[head]) ?? []) {
+        for (const c of childrenByUnion.get(union) ?? []) {
+          if (met.has(c)) continue;
+          met.add(c);
+          const node = nodeById.get(c);
+          if (!node || p.isPinned(c) || !isUnplacedNode(node)) continue;
+          const x = p.x.get(c);
+          if (x !== undefined) p.x.set(c, x + delta);
+          queue.push(c);
+        }
+      }
+    }
+  }
+}
+
+function isUnplacedNode(node: LayoutNode): boolean {
+  const pos = node.position;
+  if (!pos || !Number.isFinite(pos.x) || !Number.isFinite(pos.y)) return true;
+  return pos.x === 0 && pos.y === 0;
+}
+
+/** Step 6: in each row, by x, nothing closer to its left neighbour than 60 or 130; pinned persons stay. */
+function separateNeighbours(p: Placement): void {
+  for (const generation of p.generations()) {
+    const row = p.order.get(generation)!.filter((id) => p.x.has(id));
+    row.sort((a, b) => p.x.get(a)! - p.x.get(b)!);
+    for (let i = 1; i < row.length; i++) {
+      if (p.isPinned(row[i])) continue;
+      const least = p.x.get(row[i - 1])! + p.spacing(row[i - 1], row[i], true);
+      if (p.x.get(row[i])! < least) p.x.set(row[i], least);
+    }
+  }
+}
+
+/** Step 7: an unpinned patient back at 0. A pinned patient was settled in step 2. */
+function recentreOnUnpinnedPatient(p: Placement): void {
+  const patient = p.basis.patientId;
+  if (patient === undefined || p.isPinned(patient)) return;
+  const offset = p.x.get(patient);
+  if (offset === undefined || offset === 0) return;
+  for (const [id, x] of p.x) if (!p.isPinned(id)) p.x.set(id, x - offset);
+}
+
+/** Step 8: unions between their partners; a single parent's first one-partner union on that parent's centre. */
+function centreUnions(p: Placement, nodes: readonly LayoutNode[]): void {
+  const { parentsByUnion } = p.basis.structure;
+  const centredOn = new Set<NodeId>();
+  for (const node of nodes) {
+    if (!p.isUnion(node.id)) continue;
+    const partners = (parentsByUnion.get(node.id) ?? []).filter((q) => p.x.has(q));
+    if (partners.length >= 2) {
+      p.x.set(node.id, average(partners.map((q) => p.x.get(q)!)) + UNION_ON_PARTNER);
+    } else if (partners.length === 1 && !centredOn.has(partners[0])) {
+      centredOn.add(partners[0]);
+      p.x.set(node.id, p.x.get(partners[0])! + UNION_ON_PARTNER);
+    }
+  }
+}
+
+/** Step 9: an only child a little off its parents' centre is snapped under it when its neighbours leave room. */
+function snapOnlyChildren(p: Placement, nodes: readonly LayoutNode[]): void {
+  const { childrenByUnion } = p.basis.structure;
+  for (const node of nodes) {
+    if (!p.isUnion(node.id)) continue;
+    const children = childrenByUnion.get(node.id);
+    if (!children || new Set(children).size !== 1) continue;
+    const c = children[0];
+    const unionX = p.x.get(node.id);
+    const childX = p.x.get(c);
+    if (unionX === undefined || childX === undefined || p.isPinned(c)) continue;
+    const target = unionX + CENTRING_OFFSET;
+    const d = target - childX;
+    if (d === 0 || Math.abs(d) > CHILD_SNAP) continue;
+    let left: NodeId | undefined;
+    let right: NodeId | undefined;
+    for (const other of p.order.get(p.generationOf(c)) ?? []) {
+      if (other === c) continue;
+      const x = p.effectiveX(other);
+      if (x === undefined) continue;
+      if (x <= target && (left === undefined || x > p.effectiveX(left)!)) left = other;
+      if (x >= target && (right === undefined || x < p.effectiveX(right)!)) right = other;
+    }
+    const roomy = (other: NodeId | undefined) =>
+      other === undefined || Math.abs(target - p.effectiveX(other)!) >= p.spacing(other, c);
+    if (roomy(left) && roomy(right)) p.x.set(c, target);
+  }
+}
+
+/** Step 11: a union whose span overlaps an earlier union of the same person rises one level above it. */
+function staggerLevels(p: Placement): Map<NodeId, number> {
+  const { unionsByPerson, parentsByUnion } = p.basis.structure;
+  const levels = new Map<NodeId, number>();
+  const centre = (id: NodeId) => {
+    const x = p.effectiveX(id);
+    if (x === undefined) return undefined;
+    return x + (p.isUnion(id) ? UNION_SIZE / 2 : PERSON_BOX / 2);
+  };
+  for (const [person, unions] of unionsByPerson) {
+    if (unions.length < 2) continue;
+    const spans = unions.map((union) => {
+      let lo = Infinity;
+      let hi = -Infinity;
+      for (const id of [person, union, ...(parentsByUnion.get(union) ?? [])]) {
+        const c = centre(id);
+        if (c === undefined) continue;
+        if (c < lo) lo = c;
+        if (c > hi) hi = c;
+      }
+      return [lo, hi] as const;
+    });
+    for (let i = 1; i < unions.length; i++) {
+      let level = levels.get(unions[i]) ?? 0;
+      for (let j = 0; j < i; j++) {
+        if (spans[i][0] < spans[j][1] && spans[j][0] < spans[i][1]) {
+          level = Math.max(level, (levels.get(unions[j]) ?? 0) + 1);
+        }
+      }
+      levels.set(unions[i], level);
+    }
+  }
+  return levels;
+}
+
+/** Step 12: union heights from their stagger levels, two union points of one row at one x kept 16 apart. */
+function unionHeights(p: Placement, nodes: readonly LayoutNode[], levels: ReadonlyMap<NodeId, number>) {
+  const heights = new Map<NodeId, number>();
+  const taken = new Set<string>();
+  for (const node of nodes) {
+    if (!p.isUnion(node.id)) continue;
+    const x = p.x.get(node.id) ?? 0;
+    const base = p.generationOf(node.id) * ROW_PITCH + UNION_LEVEL - UNION_SIZE / 2;
+    let k = levels.get(node.id) ?? 0;
+    let y = base - STAGGER_STEP * k;
+    for (let steps = 0; steps < STAGGER_BUMPS && taken.has(`${x}|${y}`); steps++) {
+      k++;
+      y = base - STAGGER_STEP * k;
+    }
+    taken.add(`${x}|${y}`);
+    heights.set(node.id, y);
+  }
+  return heights;
+}
+
+function average(values: readonly number[]): number {
+  let sum = 0;
+  for (const v of values) sum += v;
+  return sum / values.length;
+}

@@ -1,0 +1,214 @@
+/**
+ * Brings siblings that the placement left apart back together under their parents.
+ *
+ * Unmarried sibships with something foreign between them and their parents are laid out again under the parents,
+ * 130 apart, when that place is free. In a sibship with married members, single siblings cut off from every married
+ * sibling are moved next to the married block, on the side that crosses fewer foreign families on the way to the
+ * parents.
+ */
+import type { NodeId } from './graph.ts';
+import { CENTRING_OFFSET, type Placement, SIBLING_SPACING } from './placement-rules.ts';
+
+interface Obstacle {
+  readonly at: number;
+  /** The filiation source the obstacle stands for: a child's parent, or the source itself. */
+  readonly owner: NodeId;
+}
+
+interface RowView {
+  /** Existing nodes of the row, in row order. */
+  readonly ids: readonly NodeId[];
+  readonly indexOf: ReadonlyMap<NodeId, number>;
+  /** Obstacles of the row, sorted by position. */
+  readonly obstacles: readonly Obstacle[];
+  /** Where each node with an x stands for the free-place test (a union by its centring position), sorted. */
+  readonly standing: readonly number[];
+  /** Node ids with an x, sorted by x. */
+  readonly byX: readonly NodeId[];
+}
+
+export function regroupSiblings(p: Placement): void {
+  const { childrenByUnion, parentUnionOfPerson, unionsByPerson, parentsByUnion } = p.basis.structure;
+  const { nodeById } = p.basis;
+  const x = (id: NodeId) => p.effectiveX(id);
+
+  // Filiation sources with a child in each generation.
+  const sourcesByGeneration = new Map<number, NodeId[]>();
+  for (const [source, children] of childrenByUnion) {
+    const seen = new Set<number>();
+    for (const c of children) {
+      if (!nodeById.has(c)) continue;
+      const g = p.generationOf(c);
+      if (seen.has(g)) continue;
+      seen.add(g);
+      const list = sourcesByGeneration.get(g);
+      if (list) list.push(source);
+      else sourcesByGeneration.set(g, [source]);
+    }
+  }
+
+  const views = new Map<number, RowView>();
+  const viewOf = (generation: number): RowView => {
+    const known = views.get(generation);
+    if (known) return known;
+    const ids = (p.order.get(generation) ?? []).filter((id) => nodeById.has(id));
+    const indexOf = new Map<NodeId, number>();
+    ids.forEach((id, i) => indexOf.set(id, i));
+    const obstacles: Obstacle[] = [];
+    const standing: number[] = [];
+    const byX: NodeId[] = [];
+    for (const id of ids) {
+      const at = x(id);
+      if (at === undefined) continue;
+      byX.push(id);
+      standing.push(p.isUnion(id) ? at + CENTRING_OFFSET : at);
+      const parent = p.isUnion(id) ? undefined : parentUnionOfPerson.get(id);
+      if (parent !== undefined) obstacles.push({ at, owner: parent });
+    }
+    for (const source of sourcesByGeneration.get(generation) ?? []) {
+      const at = x(source);
+      if (at !== undefined) obstacles.push({ at: at + CENTRING_OFFSET, owner: source });
+    }
+    obstacles.sort((a, b) => a.at - b.at);
+    standing.sort((a, b) => a - b);
+    byX.sort((a, b) => x(a)! - x(b)!);
+    const view = { ids, indexOf, obstacles, standing, byX };
+    views.set(generation, view);
+    return view;
+  };
+  const moveTo = (id: NodeId, to: number) => {
+    if (p.x.get(id) === to) return;
+    p.x.set(id, to);
+    views.clear();
+  };
+
+  for (const [source, allChildren] of childrenByUnion) {
+    const children = [...new Set(allChildren)].filter((c) => nodeById.has(c));
+    if (children.length === 0) continue;
+    const sourceX = x(source);
+    if (sourceX === undefined) continue;
+    const b = sourceX + CENTRING_OFFSET;
+    const generation = p.generationOf(children[0]);
+    const row = viewOf(generation);
+    const isChild = new Set(children);
+
+    /** Foreign obstacles strictly between two positions. */
+    const between = (from: number, to: number): number => {
+      const lo = Math.min(from, to);
+      const hi = Math.max(from, to);
+      let count = countInside(row.obstacles, lo, hi, (o) => o.at);
+      for (const c of children) {
+        const at = x(c);
+        if (at !== undefined && row.indexOf.has(c) && parentUnionOfPerson.get(c) === source && lo < at && at < hi) {
+          count--;
+        }
+      }
+      // The source's own place under itself was counted among the obstacles of this row.
+      if (lo < b && b < hi) count--;
+      return count;
+    };
+
+    const married = children.filter((c) => (unionsByPerson.get(c)?.length ?? 0) > 0);
+    if (married.length === 0) {
+      const placed = children.filter((c) => row.indexOf.has(c) && x(c) !== undefined);
+      if (placed.length === 0) continue;
+      const xs = placed.map((c) => x(c)!);
+      if (between(Math.min(b, ...xs), Math.max(b, ...xs)) === 0) continue;
+      placed.sort((c1, c2) => x(c1)! - x(c2)!);
+      const first = b - ((placed.length - 1) * SIBLING_SPACING) / 2;
+      const last = first + (placed.length - 1) * SIBLING_SPACING;
+      const lo = first - SIBLING_SPACING;
+      const hi = last + SIBLING_SPACING;
+      let others = countInside(row.standing, lo, hi, (v) => v);
+      for (const c of placed) if (lo < x(c)! && x(c)! < hi) others--;
+      if (others > 0) continue;
+      placed.forEach((c, k) => moveTo(c, first + k * SIBLING_SPACING));
+      continue;
+    }
+
+    if (children.length < 2 || married.length === children.length) continue;
+    const isMarried = new Set(married);
+    const reachesMarried = (start: number, step: number): boolean => {
+      for (let i = start + step; i >= 0 && i < row.ids.length; i += step) {
+        const id = row.ids[i];
+        if (!isChild.has(id)) return false;
+        if (isMarried.has(id)) return true;
+      }
+      return false;
+    };
+    const loose = children.filter((c) => {
+      if (isMarried.has(c)) return false;
+      const i = row.indexOf.get(c);
+      return i !== undefined && !reachesMarried(i, -1) && !reachesMarried(i, 1);
+    });
+    if (loose.length === 0) continue;
+    const isLoose = new Set(loose);
+
+    const block = new Set<NodeId>(married);
+    for (const m of married) {
+      for (const u of unionsByPerson.get(m) ?? []) {
+        block.add(u);
+        for (const q of parentsByUnion.get(u) ?? []) block.add(q);
+      }
+    }
+    let start: NodeId | undefined;
+    for (const m of married) {
+      const at = x(m);
+      if (at !== undefined && (start === undefined || Math.abs(at - b) < Math.abs(x(start)! - b))) start = m;
+    }
+    if (start === undefined) continue;
+    const sorted = row.byX;
+    const startIndex = sorted.indexOf(start);
+    if (startIndex < 0) continue;
+    const joins = (id: NodeId) => (block.has(id) || isChild.has(id)) && !isLoose.has(id);
+    let lo = startIndex;
+    while (lo > 0 && joins(sorted[lo - 1])) lo--;
+    let hi = startIndex;
+    while (hi < sorted.length - 1 && joins(sorted[hi + 1])) hi++;
+    const n = x(sorted[lo])!;
+    const pEnd = x(sorted[hi])!;
+
+    const count = loose.length;
+    const leftNearest = n - SIBLING_SPACING;
+    const rightNearest = pEnd + SIBLING_SPACING;
+    const leftObstacles = between(leftNearest, b);
+    const rightObstacles = between(rightNearest, b);
+    const goLeft =
+      leftObstacles !== rightObstacles
+        ? leftObstacles < rightObstacles
+        : Math.abs(leftNearest - b) <= Math.abs(rightNearest - b);
+    loose.forEach((c, t) =>
+      moveTo(c, goLeft ? n - (count - t) * SIBLING_SPACING : pEnd + (t + 1) * SIBLING_SPACING),
+    );
+  }
+}
+
+/** How many sorted values lie strictly between lo and hi. */
+function countInside<T>(sorted: readonly T[], lo: number, hi: number, valueOf: (item: T) => number): number {
+  if (!(lo < hi)) return 0;
+  return lowerBound(sorted, hi, valueOf) - upperBound(sorted, lo, valueOf);
+}
+
+/** First index whose value is ≥ v. */
+function lowerBound<T>(sorted: readonly T[], v: number, valueOf: (item: T) => number): number {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (valueOf(sorted[mid]) < v) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** First index whose value is > v. */
+function upperBound<T>(sorted: readonly T[], v: number, valueOf: (item: T) => number): number {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (valueOf(sorted[mid]) <= v) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
