@@ -7,10 +7,10 @@
  * sorts before the days of that year («1980» < «1980-05-12»). Events without a key come last.
  */
 import { compareText, currentLocale, translate } from '../i18n/index.ts';
-import { parseFuzzyDate } from '../core/fuzzy-date.ts';
 import { displayName, drawnDeceased } from '../core/person-labels.ts';
 import { eventCategoryOf, isPartnerLink } from '../model/document-queries.ts';
 import { EVENT_CATEGORIES, type GenogramNode, type Link, type NodeId, type PersonNode } from '../model/types.ts';
+import { readableDate } from './readable-date.ts';
 
 /** Kinds of events, in their fixed display order. */
 export const EVENT_KINDS = ['naissance', 'deces', 'union', 'separation', 'divorce', 'chronologie'] as const;
@@ -48,16 +48,9 @@ export interface EventFilter {
   readonly aAnnee?: number | null;
 }
 
-const ISO_DAY = /^\d{4}-\d{2}-\d{2}$/;
-
 /** Sort key of a date text: an ISO day as it stands (no calendar check), else the year of a readable fuzzy date. */
 export function eventSortKey(dateText: unknown): string | null {
-  if (typeof dateText !== 'string') return null;
-  const text = dateText.trim();
-  if (text === '') return null;
-  if (ISO_DAY.test(text)) return text;
-  const parsed = parseFuzzyDate(text);
-  return parsed ? String(parsed.annee) : null;
+  return readableDate(dateText)?.tri ?? null;
 }
 
 function yearOf(tri: string | null): number | null {
