@@ -33,6 +33,15 @@ describe('translate', () => {
     expect(translate('calques.personnes', { n })).toBe(expected);
   });
 
+  it.each([
+    ['fr', 1_000_000, '1000000 personnes'],
+    ['fr', 1.5, '1.5 personne'],
+    ['en', 1.5, '1.5 people'],
+  ])('reads the other form for plural categories the dictionaries do not carry (%s, %d)', (locale, n, expected) => {
+    setLocale(locale);
+    expect(translate('calques.personnes', { n })).toBe(expected);
+  });
+
   it('returns the key itself for a missing key, without substitution', () => {
     expect(translate('nulle.part.{n}', { n: 3 })).toBe('nulle.part.{n}');
     expect(translate('calques.personnes')).toBe('calques.personnes');

@@ -61,7 +61,9 @@ export function translate(key: string, params?: TextParams): string {
   const dictionary = dictionaries[locale] ?? dictionaries.fr;
   let text: string | undefined;
   if (params && typeof params.n === 'number') {
-    text = own(dictionary, `${key}_${pluralCategory(params.n)}`);
+    // Dictionaries carry only `_one` and `_other`; a rarer category (French puts a million in `many`) reads `_other`
+    // rather than showing the bare key.
+    text = own(dictionary, `${key}_${pluralCategory(params.n)}`) ?? own(dictionary, `${key}_other`);
   }
   text ??= own(dictionary, key);
   if (text === undefined) return key;
