@@ -69,6 +69,17 @@ describe('dictionaries', () => {
     }
   });
 
+  // Only the help dialog, the link sheet, the home screen, the settings, the event recap and the linking prompt
+  // render **strong** and *emphasis*; anywhere else the asterisks would show literally.
+  const MARKUP_VIEWS = ['aide.', 'fiche.lien.', 'accueil.', 'secours.', 'reglages.', 'apropos.', 'recap.', 'app.relier'];
+
+  it.each(dictionaries)('%s: markup appears only in texts of views that render it', (_, dictionary) => {
+    const stray = Object.entries(dictionary)
+      .filter(([key, text]) => /\*[^*]+\*/.test(text) && !MARKUP_VIEWS.some((prefix) => key.startsWith(prefix)))
+      .map(([key]) => key);
+    expect(stray).toEqual([]);
+  });
+
   it.each(dictionaries)('%s: keys are stored in sorted order', (_, dictionary) => {
     const keys = Object.keys(dictionary);
     const sorted = [...keys].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
