@@ -91,7 +91,7 @@ describe('half-sibling connectors', () => {
 });
 
 describe('fields that carry user input', () => {
-  it.each<[string, Partial<LinkData> & Record<string, unknown>, string | undefined]>([
+  it.each<[string, object, string | undefined]>([
     ['defaults only', defaultLinkData('germain'), undefined],
     ['structural type alone', { structuralType: 'divorce' }, undefined],
     ['quality, direction, label, notes', { structuralType: 'normal', emotionalType: 'violence-physique', direction: 'aToB', eventLabel: 'x', clinicalNotes: 'y' }, 'emotionalType, direction, eventLabel, clinicalNotes'],
@@ -99,7 +99,7 @@ describe('fields that carry user input', () => {
     ['defaults of each', { structuralType: 'mariage', timeline: [], consanguinity: 'auto', emotionalType: 'normale', direction: '' }, undefined],
     ['unknown members', { structuralType: 'germain', siblingClass: 'p', color: 'red' }, 'siblingClass (champ inconnu), color (champ inconnu)'],
   ])('%s', (_name, data, expected) => {
-    expect(nonDefaultLinkFields({ ...direct('e', 'a', 'b'), data: data as LinkData })).toBe(expected);
+    expect(nonDefaultLinkFields({ ...direct('e', 'a', 'b'), data: data as unknown as LinkData })).toBe(expected);
   });
 });
 
