@@ -98,7 +98,7 @@ describe('parseFuzzyDate', () => {
 
   it('orders the words of a qualifier longest first, French before English on equal lengths', () => {
     const words = qualifierWords('dates.saisie.vers');
-    expect(words.slice(0, 3)).toEqual(['environ', 'around', 'circa']);
+    expect(words.slice(0, 4)).toEqual(['environ', 'around', 'about', 'circa']);
     expect(words.indexOf('env.')).toBeLessThan(words.indexOf('env'));
     expect(words.indexOf('vers')).toBeLessThan(words.indexOf('env.'));
   });

@@ -1,0 +1,51 @@
+// The web host's service worker: registered on http/https once the page has loaded; inside the desktop shell every
+// registration of the origin is removed, since a worker must never answer for the shell's own assets.
+import { isDesktopShellAtBoot } from './host.ts';
+
+interface WorkerContainer {
+  getRegistrations(): Promise<readonly { unregister(): Promise<boolean> }[]>;
+}
+
+/** Removes every registration the page can see; failures are ignored (there is nothing to undo). */
+export async function unregisterAllWorkers(container: WorkerContainer | undefined): Promise<void> {
+  if (!container) return;
+  try {
+    const registrations = await container.getRegistrations();
+    await Promise.all(registrations.map((registration) => registration.unregister().catch(() => false)));
+  } catch {
+    // Service workers unavailable here: nothing is registered either.
+  }
+}
+
+function onPageLoaded(run: () => void): void {
+  if (document.readyState === 'complete') run();
+  else window.addEventListener('load', run, { once: true });
+}
+
+/** Boot step: remove workers inside the shell, register ours on the web host. */
+export function setUpServiceWorker(): void {
+  if (typeof navigator === 'undefined') return;
+  const container = 'serviceWorker' in navigator ? navigator.serviceWorker : undefined;
+  if (isDesktopShellAtBoot()) {
+    void unregisterAllWorkers(container);
+    return;
+  }
+  if (!container || (location.protocol !== 'http:' && location.protocol !== 'https:')) return;
+  onPageLoaded(() => {
+    // The registration module registers `/sw.js` with scope "/" as a classic script, and reloads the page when a
+    // new worker takes over. Registration errors are ignored: the interface works without the worker.
+    import('virtual:pwa-register')
+      .then(({ registerSW }) => registerSW({ immediate: true, onRegisterError: () => undefined }))
+      .catch(() => undefined);
+  });
+}
+
+/** Boot step: ask the browser to keep the site's storage; the answer does not matter. */
+export function requestPersistentStorage(): void {
+  try {
+    const storage = typeof navigator === 'undefined' ? undefined : navigator.storage;
+    if (typeof storage?.persist === 'function') void storage.persist().catch(() => undefined);
+  } catch {
+    // No storage manager here.
+  }
+}
