@@ -10,3 +10,4 @@ export * from './document.ts';
 export * from './freeze.ts';
 export * from './relationship-builder.ts';
 export { generationsOf } from './generations.ts';
+export * from './invariants.ts';
