@@ -1,0 +1,47 @@
+// Public surface of the storage layer: records, settings, vault, dossier files, backups, lock helpers.
+export * from './patient-record.ts';
+export { listPatients, getPatient, getAllPatients, createPatient, savePatient, duplicatePatient, deletePatient, identityForSave } from './patient-store.ts';
+export { getSetting, setSetting, deleteSetting, SETTING } from './settings.ts';
+export { allRecordWritesSettled } from './record-queue.ts';
+export { sealRecord, openSealedRecord } from './record-seal.ts';
+export {
+  readVaultConfig,
+  vaultExists,
+  hasRecoveryCode,
+  isUnlocked,
+  isLocked,
+  setUpVault,
+  unlockVault,
+  lockVault,
+  changePassphrase,
+  newRecoveryCode,
+  testRecoveryCode,
+  removeRecoveryCode,
+  recoverWithCode,
+} from './vault.ts';
+export { normalizeRecoveryCode, generateRecoveryCode } from './recovery-code.ts';
+export { sealExport, isEncryptedEnvelope, openEnvelope } from './envelope.ts';
+export { buildDossierFile, checksumStatus, newerVersion, dossierFileName, fnv1a32, type ChecksumStatus } from './dossier-file.ts';
+export { validateDossier, IMPORT_LIMITS } from './dossier-validation.ts';
+export { writeDossierFile } from './dossier-export.ts';
+export { importDossier, type ImportOutcome, type ImportPlace, type ImportQuestions, type ImportSource, type ImportedGenogram } from './dossier-import.ts';
+export {
+  backupSupported,
+  readBackupState,
+  chooseBackupFolder,
+  reauthorizeBackupFolder,
+  disableBackup,
+  writeBackup,
+  runBackup,
+  folderNameOf,
+  type BackupState,
+  type BackupStateName,
+} from './backup.ts';
+export { backupFileName } from './backup-file-name.ts';
+export { createBackupScheduler, BACKUP_DELAY_MS, type BackupScheduler } from './backup-scheduler.ts';
+export { exportReminderDue, EXPORT_REMINDER_DAYS } from './export-reminder.ts';
+export { decideBackupBadge, BADGE_COLOURS, type BackupBadge, type BadgeInput, type BadgeTone } from './backup-badge.ts';
+export { platformFileHost, type FileHost } from './file-host.ts';
+export { estimateStrength, WEAK_PASSPHRASES, type PassphraseStrength } from './passphrase-strength.ts';
+export { startInactivityTimer, autoLockDelayMs, ACTIVITY_EVENTS, INACTIVITY_CHECK_MS, DEFAULT_AUTO_LOCK_MINUTES } from './inactivity-timer.ts';
+export { requestPersistentStorage } from './persistence.ts';
