@@ -11,3 +11,6 @@ export * from './freeze.ts';
 export * from './relationship-builder.ts';
 export { generationsOf } from './generations.ts';
 export * from './invariants.ts';
+export * from './history.ts';
+export * from './keyboard.ts';
+export * from './accessible-descriptions.ts';
