@@ -14,3 +14,4 @@ export * from './invariants.ts';
 export * from './history.ts';
 export * from './keyboard.ts';
 export * from './accessible-descriptions.ts';
+export * from './households.ts';

@@ -1,0 +1,118 @@
+// Households: persons whose trimmed `household` labels are equal live under one roof. They are derived from the
+// labels on every use; the frames drawn around them are never stored.
+import { compareText } from '../i18n/index.ts';
+import { isPersonNode } from './document-queries.ts';
+import type { GenogramDocument, GenogramNode, HouseholdFrame, NodeId, PersonNode } from './types.ts';
+
+/** Box of a person that was never measured. */
+export const UNMEASURED_PERSON_SIZE = { width: 80, height: 95 } as const;
+const FRAME_MARGIN = 30;
+
+/** The household a person belongs to; the empty text for none. */
+export function householdLabel(person: PersonNode): string {
+  const label = person.data.metadata.household;
+  return typeof label === 'string' ? label.trim() : '';
+}
+
+/** Distinct household labels, sorted for the locale (the suggestions of the person sheet). */
+export function householdLabels(nodes: readonly GenogramNode[]): string[] {
+  const labels = new Set<string>();
+  for (const node of nodes) if (isPersonNode(node) && householdLabel(node)) labels.add(householdLabel(node));
+  return [...labels].sort(compareText);
+}
+
+interface MeasuredNode {
+  readonly width?: number;
+  readonly height?: number;
+  readonly measured?: { readonly width?: number; readonly height?: number };
+}
+
+function boxSize(node: PersonNode): { width: number; height: number } {
+  const { width, height, measured } = node as PersonNode & MeasuredNode;
+  return {
+    width: width ?? measured?.width ?? UNMEASURED_PERSON_SIZE.width,
+    height: height ?? measured?.height ?? UNMEASURED_PERSON_SIZE.height,
+  };
+}
+
+/** One frame per household around its members' boxes, in the order the labels first occur among the persons. */
+export function householdFrames(nodes: readonly GenogramNode[]): HouseholdFrame[] {
+  const members = new Map<string, PersonNode[]>();
+  for (const node of nodes) {
+    if (!isPersonNode(node)) continue;
+    const label = householdLabel(node);
+    if (!label) continue;
+    const list = members.get(label);
+    if (list) list.push(node);
+    else members.set(label, [node]);
+  }
+  return [...members].map(([label, persons]) => {
+    let left = Infinity;
+    let top = Infinity;
+    let right = -Infinity;
+    let bottom = -Infinity;
+    for (const person of persons) {
+      const { width, height } = boxSize(person);
+      left = Math.min(left, person.position.x);
+      top = Math.min(top, person.position.y);
+      right = Math.max(right, person.position.x + width);
+      bottom = Math.max(bottom, person.position.y + height);
+    }
+    const width = right - left + 2 * FRAME_MARGIN;
+    const height = bottom - top + 2 * FRAME_MARGIN;
+    return {
+      id: `foyer:${label}`,
+      type: 'household',
+      position: { x: left - FRAME_MARGIN, y: top - FRAME_MARGIN },
+      data: { label, width, height },
+      width,
+      height,
+      draggable: false,
+      selectable: false,
+      connectable: false,
+      focusable: false,
+      deletable: false,
+      zIndex: 0,
+    };
+  });
+}
+
+// The panel works on the household as it is framed: persons whose label differs only by surrounding spaces are
+// listed, renamed and released with the others, so no one is left inside a frame the panel cannot manage.
+function inHousehold(node: GenogramNode, label: string): node is PersonNode {
+  return isPersonNode(node) && householdLabel(node) !== '' && householdLabel(node) === label.trim();
+}
+
+/** The persons of one household, in document order. */
+export function householdMembers(nodes: readonly GenogramNode[], label: string): PersonNode[] {
+  return nodes.filter((n): n is PersonNode => inHousehold(n, label));
+}
+
+function setHousehold(document: GenogramDocument, selects: (node: GenogramNode) => boolean, household: string): GenogramDocument {
+  let changed = false;
+  const nodes = document.nodes.map((node) => {
+    if (!isPersonNode(node) || !selects(node) || node.data.metadata.household === household) return node;
+    changed = true;
+    return { ...node, data: { ...node.data, metadata: { ...node.data.metadata, household } } };
+  });
+  return changed ? { ...document, nodes } : document;
+}
+
+/** Gives every member the new label as typed; a label already in use merges the two households. */
+export function renameHousehold(document: GenogramDocument, oldLabel: string, newText: string): GenogramDocument {
+  return setHousehold(document, (n) => inHousehold(n, oldLabel), newText);
+}
+
+export function removeFromHousehold(document: GenogramDocument, personId: NodeId): GenogramDocument {
+  return setHousehold(document, (n) => n.id === personId, '');
+}
+
+/** Releases every member; no person is deleted. */
+export function dissolveHousehold(document: GenogramDocument, label: string): GenogramDocument {
+  return setHousehold(document, (n) => inHousehold(n, label), '');
+}
+
+/** The household selected after a rename: the new text, or none when it is blank (the panel then closes). */
+export function householdAfterRename(newText: string): string | undefined {
+  return newText.trim() === '' ? undefined : newText;
+}
