@@ -1,4 +1,5 @@
 // Constructors of new records. Every new node starts unplaced, at (0, 0).
+import { translate } from '../i18n/index.ts';
 import type {
   Gender,
   GenogramDocument,
@@ -6,8 +7,10 @@ import type {
   LifeSymbol,
   Link,
   LinkData,
+  LinkEvent,
   LinkId,
   NodeId,
+  PersonEvent,
   PersonMetadata,
   PersonNode,
   Position,
@@ -104,4 +107,19 @@ export function createFiliationLink(id: LinkId, source: NodeId, sourceKind: 'uni
 /** The document of a new record: the index patient alone. */
 export function createDocument(firstName = '', lastName = '', birthDate = ''): GenogramDocument {
   return { nodes: [createPatientNode(firstName, lastName, birthDate)], edges: [], nextId: FIRST_NEXT_ID };
+}
+
+/** Today's date in universal time, written year-month-day. */
+export function utcCalendarDate(now: Date): string {
+  return now.toISOString().slice(0, 10);
+}
+
+/** A new dated event of a person, as the user creates it: today, "Nouvel événement", category `autre`. */
+export function createPersonEvent(now: Date, description = translate('evenement.nouveau')): PersonEvent {
+  return { date: utcCalendarDate(now), description, type: 'autre' };
+}
+
+/** A new event of a relationship: like a person event, without a category. */
+export function createLinkEvent(now: Date, description = translate('evenement.nouveau')): LinkEvent {
+  return { date: utcCalendarDate(now), description };
 }

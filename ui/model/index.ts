@@ -15,3 +15,4 @@ export * from './history.ts';
 export * from './keyboard.ts';
 export * from './accessible-descriptions.ts';
 export * from './households.ts';
+export * from './enumeration-labels.ts';
