@@ -31,11 +31,25 @@ export function setUpServiceWorker(): void {
     return;
   }
   if (!container || (location.protocol !== 'http:' && location.protocol !== 'https:')) return;
+
+  // A page that was served by a worker and sees another take over reloads itself, so that it never runs the old
+  // interface against the new version's cache. The registration module only sees workers it watched install; a page
+  // loaded while the new worker was already waiting learns of the take-over from the controller change alone.
+  let reloading = false;
+  const reloadOnce = () => {
+    if (reloading) return;
+    reloading = true;
+    location.reload();
+  };
+  if (container.controller) container.addEventListener('controllerchange', reloadOnce);
+
   onPageLoaded(() => {
-    // The registration module registers `/sw.js` with scope "/" as a classic script, and reloads the page when a
-    // new worker takes over. Registration errors are ignored: the interface works without the worker.
+    // The registration module registers `/sw.js` with scope "/" as a classic script. Registration errors are
+    // ignored: the interface works without the worker, only offline use is lost.
     import('virtual:pwa-register')
-      .then(({ registerSW }) => registerSW({ immediate: true, onRegisterError: () => undefined }))
+      .then(({ registerSW }) =>
+        registerSW({ immediate: true, onNeedReload: reloadOnce, onRegisterError: () => undefined }),
+      )
       .catch(() => undefined);
   });
 }

@@ -1,0 +1,114 @@
+// Shared pieces of the web host's end-to-end suites: a build of the interface into a folder of its own, a small
+// static server whose folder can be swapped (a new version published on the same origin) or taken down (offline),
+// and Debian's Chromium driven by Playwright with a fresh profile.
+import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, type BrowserContext } from 'playwright-core';
+import { build, type Plugin } from 'vite';
+
+export const projectRoot = fileURLToPath(new URL('..', import.meta.url));
+
+/** Builds the interface into a new temporary folder; `label` is written into the page to tell builds apart. */
+export async function buildWebHost(label: string): Promise<string> {
+  const outDir = mkdtempSync(join(tmpdir(), `duredivoru-webhost-${label}-`));
+  const marker: Plugin = {
+    name: 'e2e-build-label',
+    transformIndexHtml: (html) => html.replace('</head>', `<meta name="e2e-build" content="${label}"></head>`),
+  };
+  await build({
+    configFile: join(projectRoot, 'vite.config.ts'),
+    logLevel: 'warn',
+    plugins: [marker],
+    build: { outDir, emptyOutDir: true },
+  });
+  return outDir;
+}
+
+const MEDIA_TYPES: Record<string, string> = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+  '.md': 'text/markdown; charset=utf-8',
+};
+
+export interface StaticHost {
+  readonly origin: string;
+  /** The folder served; changing it publishes another version on the same origin. */
+  root: string;
+  /** While true every request fails, as when the machine is offline. */
+  down: boolean;
+  /** Paths requested since the last reset, to tell what the worker answered from its cache. */
+  readonly requested: string[];
+  close(): Promise<void>;
+}
+
+export async function startStaticHost(root: string): Promise<StaticHost> {
+  const host = { root, down: false, requested: [] as string[] };
+  const server: Server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname);
+    host.requested.push(path);
+    if (host.down) {
+      request.socket.destroy();
+      return;
+    }
+    const file = normalize(join(host.root, path === '/' ? 'index.html' : path));
+    if (!file.startsWith(resolve(host.root) + sep) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404, { 'content-type': 'text/plain' }).end('introuvable');
+      return;
+    }
+    response.writeHead(200, {
+      'content-type': MEDIA_TYPES[extname(file)] ?? 'application/octet-stream',
+      'cache-control': 'no-cache',
+    });
+    createReadStream(file).pipe(response);
+  });
+  await new Promise<void>((done) => server.listen(0, '127.0.0.1', done));
+  const { port } = server.address() as AddressInfo;
+  return Object.assign(host, {
+    origin: `http://127.0.0.1:${port}`,
+    close: () =>
+      new Promise<void>((done) => {
+        server.closeAllConnections();
+        server.close(() => done());
+      }),
+  });
+}
+
+export interface Browser {
+  readonly context: BrowserContext;
+  close(): Promise<void>;
+}
+
+export async function launchChromium(): Promise<Browser> {
+  const profile = mkdtempSync(join(tmpdir(), 'duredivoru-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    // A French-speaking user, the product's first audience: the interface starts in French.
+    locale: 'fr-FR',
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
