@@ -31,7 +31,7 @@ export interface LayoutLink {
   readonly target: NodeId;
   readonly sourceHandle?: string | null;
   readonly targetHandle?: string | null;
-  readonly data?: LayoutLinkData | null;
+  readonly data?: LayoutLinkData;
 }
 
 export interface LayoutLinkData extends LinkDataView {

@@ -212,6 +212,19 @@ function centreUnions(p: Placement, nodes: readonly LayoutNode[]): void {
 /** Step 9: an only child a little off its parents' centre is snapped under it when its neighbours leave room. */
 function snapOnlyChildren(p: Placement, nodes: readonly LayoutNode[]): void {
   const { childrenByUnion } = p.basis.structure;
+  // Each row's nodes sorted by effective x, kept sorted as children move.
+  const rows = new Map<number, { xs: number[]; ids: NodeId[] }>();
+  const rowOf = (generation: number) => {
+    let row = rows.get(generation);
+    if (row) return row;
+    const entries = (p.order.get(generation) ?? [])
+      .map((id) => [p.effectiveX(id), id] as const)
+      .filter((e): e is readonly [number, NodeId] => e[0] !== undefined)
+      .sort((a, b) => a[0] - b[0]);
+    row = { xs: entries.map((e) => e[0]), ids: entries.map((e) => e[1]) };
+    rows.set(generation, row);
+    return row;
+  };
   for (const node of nodes) {
     if (!p.isUnion(node.id)) continue;
     const children = childrenByUnion.get(node.id);
@@ -223,19 +236,52 @@ function snapOnlyChildren(p: Placement, nodes: readonly LayoutNode[]): void {
     const target = unionX + CENTRING_OFFSET;
     const d = target - childX;
     if (d === 0 || Math.abs(d) > CHILD_SNAP) continue;
-    let left: NodeId | undefined;
-    let right: NodeId | undefined;
-    for (const other of p.order.get(p.generationOf(c)) ?? []) {
-      if (other === c) continue;
-      const x = p.effectiveX(other);
-      if (x === undefined) continue;
-      if (x <= target && (left === undefined || x > p.effectiveX(left)!)) left = other;
-      if (x >= target && (right === undefined || x < p.effectiveX(right)!)) right = other;
+    const row = rowOf(p.generationOf(c));
+    const own = indexOfEntry(row.xs, row.ids, childX, c);
+    // The other node with the largest x ≤ target, and the one with the smallest x ≥ target.
+    let left = upperBound(row.xs, target) - 1;
+    if (left === own) left--;
+    let right = lowerBound(row.xs, target);
+    if (right === own) right++;
+    const roomy = (i: number) =>
+      i < 0 || i >= row.ids.length || Math.abs(target - row.xs[i]) >= p.spacing(row.ids[i], c);
+    if (!roomy(left) || !roomy(right)) continue;
+    p.x.set(c, target);
+    if (own >= 0) {
+      row.xs.splice(own, 1);
+      row.ids.splice(own, 1);
+      const at = upperBound(row.xs, target);
+      row.xs.splice(at, 0, target);
+      row.ids.splice(at, 0, c);
     }
-    const roomy = (other: NodeId | undefined) =>
-      other === undefined || Math.abs(target - p.effectiveX(other)!) >= p.spacing(other, c);
-    if (roomy(left) && roomy(right)) p.x.set(c, target);
   }
+}
+
+function indexOfEntry(xs: readonly number[], ids: readonly NodeId[], x: number, id: NodeId): number {
+  for (let i = lowerBound(xs, x); i < xs.length && xs[i] === x; i++) if (ids[i] === id) return i;
+  return -1;
+}
+
+function lowerBound(sorted: readonly number[], v: number): number {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid] < v) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+function upperBound(sorted: readonly number[], v: number): number {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid] <= v) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
 }
 
 /** Step 11: a union whose span overlaps an earlier union of the same person rises one level above it. */

@@ -79,7 +79,10 @@ export function regroupSiblings(p: Placement): void {
   const moveTo = (id: NodeId, to: number) => {
     if (p.x.get(id) === to) return;
     p.x.set(id, to);
-    views.clear();
+    // The moved person's row changed; so did the row of its own children, where it stands as a source.
+    const generation = p.generationOf(id);
+    views.delete(generation);
+    if (childrenByUnion.has(id)) for (const c of childrenByUnion.get(id)!) views.delete(p.generationOf(c));
   };
 
   for (const [source, allChildren] of childrenByUnion) {

@@ -1,0 +1,214 @@
+/**
+ * The automatic layout: generations and a first order, then a bounded search over changes to the order, each
+ * candidate placed and scored in full, and finally the order the user saw last kept unless the search found one
+ * clearly better. The budgets below bound the number of evaluations, which keeps a run short enough to follow
+ * every structural edit.
+ */
+import { assignGenerations } from './generations.ts';
+import { type LayoutLink, type LayoutNode, type NodeId, findPatientId, isPersonNode } from './graph.ts';
+import { type LayoutOrder, type LayoutStructure, orderByGenerations } from './layout-order.ts';
+import {
+  type MoveContext,
+  blockSwapCandidates,
+  flankPartners,
+  gatherAllSibships,
+  gatherSibship,
+  partnerSwapCandidates,
+  sortFreeAndMirrorRuns,
+  splitSibships,
+  swapBlocks,
+  swapPartners,
+} from './order-moves.ts';
+import { placeNodes } from './placement.ts';
+import { placementBasis } from './placement-rules.ts';
+import { type BeforePositions, type LayoutScore, beforePositions, scorePlacement, scoreValue } from './score.ts';
+import { applyStoredOrder, orderToRecord } from './stored-order.ts';
+
+export const IMPROVEMENT_SWEEPS = 3;
+export const SIBSHIP_MOVES_PER_SWEEP = 4;
+export const PARTNER_SWAPS = 12;
+export const GATHERING_EVALUATIONS = 8;
+export const GATHERING_SWEEPS = 4;
+export const BLOCK_SWAPS = 20;
+export const BLOCK_SWAPS_LARGE = 6;
+export const BLOCK_SWAP_SWEEPS = 6;
+/** Above this many persons a document gets the smaller block-swap budget. */
+export const LARGE_DOCUMENT = 120;
+/** A new order must beat the remembered one by at least this. */
+export const REMEMBERED_ORDER_MARGIN = 1;
+
+export interface LayoutResult {
+  /** The positioned nodes, in input order. */
+  readonly places: LayoutNode[];
+  /** The chosen order, as the document stores it. */
+  readonly ordre: Record<string, NodeId[]>;
+  /** The winner's score (for diagnostics and benchmarks). */
+  readonly score?: LayoutScore;
+}
+
+export interface Evaluation {
+  readonly order: LayoutOrder;
+  readonly placed: LayoutNode[];
+  readonly score: LayoutScore;
+  readonly value: number;
+}
+
+/** Everything a run evaluates candidates against. */
+export class LayoutSearch {
+  readonly moves: MoveContext;
+  private readonly nodeById: Map<NodeId, LayoutNode>;
+  private readonly personCount: number;
+  evaluations = 0;
+
+  constructor(
+    readonly nodes: readonly LayoutNode[],
+    readonly links: readonly LayoutLink[],
+    readonly patientId: NodeId | undefined,
+    readonly generations: ReadonlyMap<NodeId, number>,
+    readonly structure: LayoutStructure,
+    readonly before: BeforePositions,
+  ) {
+    this.nodeById = new Map();
+    for (const node of nodes) if (!this.nodeById.has(node.id)) this.nodeById.set(node.id, node);
+    const basis = placementBasis(this.nodeById, patientId, generations, structure);
+    this.moves = { structure, pinned: basis.pinned, unions: basis.unions };
+    this.personCount = nodes.filter(isPersonNode).length;
+  }
+
+  evaluate(order: LayoutOrder): Evaluation {
+    this.evaluations++;
+    const placed = placeNodes(this.nodes, this.nodeById, this.patientId, this.generations, order, this.structure);
+    const score = scorePlacement(placed, this.links, this.structure, this.before);
+    return { order, placed, score, value: scoreValue(score) };
+  }
+
+  /** Sweeps of the sibship moves; each accepted move changes the order the next one starts from. */
+  improveOrder(start: Evaluation): Evaluation {
+    let best = start;
+    for (let sweep = 0; sweep < IMPROVEMENT_SWEEPS; sweep++) {
+      let accepted = false;
+      const attempt = (next: LayoutOrder) => {
+        if (next === best.order) return;
+        const candidate = this.evaluate(next);
+        if (candidate.value < best.value) {
+          best = candidate;
+          accepted = true;
+        }
+      };
+      const splits = splitSibships(best.order, this.moves).slice(0, SIBSHIP_MOVES_PER_SWEEP);
+      attempt(sortFreeAndMirrorRuns(best.order, xLookup(best.placed), this.moves));
+      for (const split of splits) attempt(gatherSibship(best.order, split.gen, split.cle, this.moves));
+      attempt(gatherAllSibships(best.order, this.moves));
+      if (!accepted) break;
+    }
+    return best;
+  }
+
+  refineOrder(start: Evaluation): Evaluation {
+    let best = start;
+    const faults = (e: Evaluation) => e.score.fil + e.score.conj + e.score.enj;
+
+    let swaps = 0;
+    while (faults(best) > 0 && swaps < PARTNER_SWAPS) {
+      let accepted = false;
+      for (const c of partnerSwapCandidates(best.order, this.moves)) {
+        if (swaps >= PARTNER_SWAPS || faults(best) === 0) break;
+        const next = swapPartners(best.order, c.gen, c.i);
+        if (next === best.order) continue;
+        swaps++;
+        const candidate = this.evaluate(next);
+        if (candidate.value < best.value) {
+          best = candidate;
+          accepted = true;
+        }
+      }
+      if (!accepted) break;
+    }
+
+    if (faults(best) > 0) {
+      const flanked = flankPartners(best.order, this.moves);
+      if (flanked !== best.order) {
+        const outcome = this.improveOrder(this.evaluate(flanked));
+        if (outcome.value < best.value) best = outcome;
+      }
+    }
+
+    best = this.firstBetterSweeps(best, GATHERING_SWEEPS, GATHERING_EVALUATIONS, (order) =>
+      splitSibships(order, this.moves).map((s) => gatherSibship(order, s.gen, s.cle, this.moves)),
+    );
+
+    const blockBudget = this.personCount > LARGE_DOCUMENT ? BLOCK_SWAPS_LARGE : BLOCK_SWAPS;
+    best = this.firstBetterSweeps(best, BLOCK_SWAP_SWEEPS, blockBudget, (order) =>
+      blockSwapCandidates(order, this.moves).map((c) => swapBlocks(order, c.gen, c.i, this.moves)),
+    );
+    return best;
+  }
+
+  /** Sweeps that take the first better candidate and start again, within a budget of evaluations. */
+  private firstBetterSweeps(
+    start: Evaluation,
+    sweeps: number,
+    budget: number,
+    candidates: (order: LayoutOrder) => LayoutOrder[],
+  ): Evaluation {
+    let best = start;
+    let spent = 0;
+    for (let sweep = 0; sweep < sweeps && spent < budget; sweep++) {
+      let accepted = false;
+      for (const next of candidates(best.order)) {
+        if (spent >= budget) break;
+        if (next === best.order) continue;
+        spent++;
+        const candidate = this.evaluate(next);
+        if (candidate.value < best.value) {
+          best = candidate;
+          accepted = true;
+          break;
+        }
+      }
+      if (!accepted) break;
+    }
+    return best;
+  }
+}
+
+function xLookup(placed: readonly LayoutNode[]): (id: NodeId) => number | undefined {
+  const xs = new Map<NodeId, number>();
+  for (const node of placed) xs.set(node.id, node.position.x);
+  return (id) => xs.get(id);
+}
+
+/** Prepares a run: generations, the layout structure and the positions before the layout. */
+export function prepareLayout(nodes: readonly LayoutNode[], links: readonly LayoutLink[]): LayoutSearch {
+  const patientId = findPatientId(nodes);
+  const generations = assignGenerations(nodes, links, patientId);
+  const structure = orderByGenerations(nodes, links, generations, patientId);
+  return new LayoutSearch(nodes, links, patientId, generations, structure, beforePositions(nodes));
+}
+
+export function layoutGenogram(
+  nodes: readonly LayoutNode[],
+  links: readonly LayoutLink[],
+  remembered?: unknown,
+): LayoutResult {
+  if (nodes.length === 0) return { places: [], ordre: {} };
+  const search = prepareLayout(nodes, links);
+  const first = search.evaluate(search.structure.order);
+
+  const a = search.improveOrder(first);
+  const flanked = flankPartners(first.order, search.moves);
+  const b = flanked === first.order ? null : search.improveOrder(search.evaluate(flanked));
+
+  let winner = search.refineOrder(a);
+  if (b) {
+    const refined = search.refineOrder(b);
+    if (refined.value < winner.value) winner = refined;
+  }
+
+  const rememberedOrder = applyStoredOrder(remembered, search.structure.order);
+  if (rememberedOrder) {
+    const kept = search.evaluate(rememberedOrder);
+    if (winner.value > kept.value - REMEMBERED_ORDER_MARGIN) winner = kept;
+  }
+  return { places: winner.placed, ordre: orderToRecord(winner.order), score: winner.score };
+}
