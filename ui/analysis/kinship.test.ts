@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { parentsOf } from '../model/document-queries.ts';
 import type { DisplayLink, LinkData } from '../model/types.ts';
+import { buildExampleFamily } from './example-family.ts';
 import {
   ancestorDistances,
   decorateKinship,
@@ -117,6 +119,27 @@ describe('ancestorDistances', () => {
       ['G1', 3],
       ['G2', 3],
     ]);
+  });
+
+  it("reads each person's parents exactly as the model's parentsOf does", () => {
+    // A filiation from a single person, one from a union that no longer exists, and one to a missing parent.
+    const odd = family()
+      .person('p')
+      .person('k1')
+      .children('p', ['k1'])
+      .person('k2')
+      .children('gone', ['k2'])
+      .couple('u', ['ghost', 'p'])
+      .person('k3')
+      .children('u', ['k3'])
+      .frozen();
+    const example = buildExampleFamily();
+    for (const { nodes, links } of [tree(), odd, { nodes: example.nodes, links: example.edges }]) {
+      for (const node of nodes) {
+        const parents = [...ancestorDistances(node.id, nodes, links)].filter(([, d]) => d === 1).map(([id]) => id);
+        expect(parents).toEqual(parentsOf(node.id, nodes, links).map((parent) => parent.id));
+      }
+    }
   });
 
   // A chain c0 ← c1 ← … ← c13: c0's climb stops at c12. q hangs from the ancestor named in each row.

@@ -8,7 +8,12 @@
  * distances, name the collateral degree. Nothing is cached between calls: the marks always follow the structure.
  */
 import { translate } from '../i18n/index.ts';
-import { consanguinityOf, emotionalTypeOf, isPartnerLink, parentsOf, partnersOfUnion } from '../model/document-queries.ts';
+import {
+  consanguinityOf,
+  emotionalTypeOf,
+  isPartnerLink,
+  structuralTypeOf,
+} from '../model/document-queries.ts';
 import type { ConsanguinityMode, DisplayLink, GenogramNode, Link, LinkData, NodeId } from '../model/types.ts';
 
 /** Generations climbed above each person at most. */
@@ -36,22 +41,50 @@ export interface IncestResult {
 
 const UNRELATED: KinshipResult = Object.freeze({ related: false, kind: null, degree: null, commonAncestors: [] });
 
-type ParentLookup = (personId: NodeId) => readonly NodeId[];
-
-/** Parents of each person, asked once per person for the length of one computation. */
-function parentLookup(nodes: readonly GenogramNode[], links: readonly Link[]): ParentLookup {
-  const known = new Map<NodeId, readonly NodeId[]>();
-  return (personId) => {
-    let parents = known.get(personId);
-    if (!parents) {
-      parents = parentsOf(personId, nodes, links).map((parent) => parent.id);
-      known.set(personId, parents);
-    }
-    return parents;
-  };
+interface KinshipIndex {
+  readonly parents: (personId: NodeId) => readonly NodeId[];
+  /** Sources of the partner links into a union, in link order. */
+  readonly partners: (unionId: NodeId) => readonly NodeId[];
+  readonly isPerson: (id: NodeId) => boolean;
 }
 
-function climb(personId: NodeId, parents: ParentLookup): Map<NodeId, number> {
+/**
+ * The parents of every person, as `parentsOf` reads them (the first filiation link ending at the person; its source
+ * union's partners in link order, or its source person; ids naming no person skipped), indexed in one pass over the
+ * links. Asking `parentsOf` person by person rescans every link each time, which made the decoration of a large
+ * genogram take seconds.
+ */
+function kinshipIndex(nodes: readonly GenogramNode[], links: readonly Link[]): KinshipIndex {
+  const nodeType = new Map<NodeId, string>();
+  for (const node of nodes) if (!nodeType.has(node.id)) nodeType.set(node.id, node.type);
+  const partnersByUnion = new Map<NodeId, NodeId[]>();
+  const parentage = new Map<NodeId, NodeId>();
+  for (const link of links) {
+    if (isPartnerLink(link)) {
+      const list = partnersByUnion.get(link.target);
+      if (list) list.push(link.source);
+      else partnersByUnion.set(link.target, [link.source]);
+    }
+    if (structuralTypeOf(link.data) === 'filiation' && !parentage.has(link.target)) parentage.set(link.target, link.source);
+  }
+  const isPerson = (id: NodeId) => nodeType.get(id) === 'genogram';
+  const partners = (unionId: NodeId): readonly NodeId[] => partnersByUnion.get(unionId) ?? [];
+  const known = new Map<NodeId, readonly NodeId[]>();
+  const parents = (personId: NodeId): readonly NodeId[] => {
+    let found = known.get(personId);
+    if (!found) {
+      const source = parentage.get(personId);
+      const sourceType = source === undefined ? undefined : nodeType.get(source);
+      const ids = source === undefined || sourceType === undefined ? [] : sourceType === 'union' ? partners(source) : [source];
+      found = ids.filter(isPerson);
+      known.set(personId, found);
+    }
+    return found;
+  };
+  return { parents, partners, isPerson };
+}
+
+function climb(personId: NodeId, parents: KinshipIndex['parents']): Map<NodeId, number> {
   const distances = new Map<NodeId, number>();
   const visited = new Set<NodeId>([personId]);
   let frontier: NodeId[] = [personId];
@@ -79,7 +112,7 @@ export function ancestorDistances(
   nodes: readonly GenogramNode[],
   links: readonly Link[],
 ): Map<NodeId, number> {
-  return climb(personId, parentLookup(nodes, links));
+  return climb(personId, kinshipIndex(nodes, links).parents);
 }
 
 function directLabel(generations: number): string {
@@ -100,52 +133,75 @@ function collateralLabel(nearer: number, farther: number, sharedAtNearest: numbe
   return translate('lien.parente.eloignee');
 }
 
-function isNode(id: NodeId | null | undefined, nodes: readonly GenogramNode[]): id is NodeId {
-  return typeof id === 'string' && nodes.some((node) => node.id === id);
-}
+/** One computation over a document: its index, and each person's ancestors climbed at most once. */
+class KinshipSearch {
+  readonly index: KinshipIndex;
+  private readonly ancestors = new Map<NodeId, Map<NodeId, number>>();
+  private readonly nodeIds: ReadonlySet<NodeId>;
 
-function kinshipWith(a: NodeId, b: NodeId, ancestorsOf: (id: NodeId) => ReadonlyMap<NodeId, number>): KinshipResult {
-  const above = ancestorsOf(a);
-  const fromA = above.get(b);
-  if (fromA !== undefined) {
-    return { related: true, kind: 'directe', degree: directLabel(fromA), commonAncestors: [b] };
-  }
-  const aboveB = ancestorsOf(b);
-  const fromB = aboveB.get(a);
-  if (fromB !== undefined) {
-    return { related: true, kind: 'directe', degree: directLabel(fromB), commonAncestors: [a] };
+  constructor(nodes: readonly GenogramNode[], links: readonly Link[]) {
+    this.index = kinshipIndex(nodes, links);
+    this.nodeIds = new Set(nodes.map((node) => node.id));
   }
 
-  const common: NodeId[] = [];
-  let nearest: readonly [number, number] | null = null;
-  for (const [ancestor, distanceA] of above) {
-    const distanceB = aboveB.get(ancestor);
-    if (distanceB === undefined) continue;
-    common.push(ancestor);
-    // Strictly smaller: among equal sums the first found stays the nearest pair.
-    if (nearest === null || distanceA + distanceB < nearest[0] + nearest[1]) nearest = [distanceA, distanceB];
+  has(id: NodeId | null | undefined): id is NodeId {
+    return typeof id === 'string' && this.nodeIds.has(id);
   }
-  if (nearest === null) return UNRELATED;
 
-  const [nearA, nearB] = nearest;
-  const sharedAtNearest = common.filter((id) => above.get(id) === nearA && aboveB.get(id) === nearB).length;
-  const degree = collateralLabel(Math.min(nearA, nearB), Math.max(nearA, nearB), sharedAtNearest);
-  return { related: true, kind: 'collaterale', degree, commonAncestors: common };
-}
-
-/** Ancestor maps computed at most once per person during one computation. */
-function ancestorCache(nodes: readonly GenogramNode[], links: readonly Link[]) {
-  const parents = parentLookup(nodes, links);
-  const cache = new Map<NodeId, Map<NodeId, number>>();
-  return (id: NodeId) => {
-    let distances = cache.get(id);
+  ancestorsOf(id: NodeId): ReadonlyMap<NodeId, number> {
+    let distances = this.ancestors.get(id);
     if (!distances) {
-      distances = climb(id, parents);
-      cache.set(id, distances);
+      distances = climb(id, this.index.parents);
+      this.ancestors.set(id, distances);
     }
     return distances;
-  };
+  }
+
+  kinship(a: NodeId | null | undefined, b: NodeId | null | undefined): KinshipResult {
+    if (!this.has(a) || !this.has(b) || a === b) return UNRELATED;
+    const above = this.ancestorsOf(a);
+    const fromA = above.get(b);
+    if (fromA !== undefined) {
+      return { related: true, kind: 'directe', degree: directLabel(fromA), commonAncestors: [b] };
+    }
+    const aboveB = this.ancestorsOf(b);
+    const fromB = aboveB.get(a);
+    if (fromB !== undefined) {
+      return { related: true, kind: 'directe', degree: directLabel(fromB), commonAncestors: [a] };
+    }
+
+    const common: NodeId[] = [];
+    let nearest: readonly [number, number] | null = null;
+    for (const [ancestor, distanceA] of above) {
+      const distanceB = aboveB.get(ancestor);
+      if (distanceB === undefined) continue;
+      common.push(ancestor);
+      // Strictly smaller: among equal sums the first found stays the nearest pair.
+      if (nearest === null || distanceA + distanceB < nearest[0] + nearest[1]) nearest = [distanceA, distanceB];
+    }
+    if (nearest === null) return UNRELATED;
+
+    const [nearA, nearB] = nearest;
+    const sharedAtNearest = common.filter((id) => above.get(id) === nearA && aboveB.get(id) === nearB).length;
+    const degree = collateralLabel(Math.min(nearA, nearB), Math.max(nearA, nearB), sharedAtNearest);
+    return { related: true, kind: 'collaterale', degree, commonAncestors: common };
+  }
+
+  unionKinship(unionId: NodeId): KinshipResult {
+    const partners = this.index.partners(unionId);
+    if (partners.length < 2) return UNRELATED;
+    return this.kinship(partners[0], partners[1]);
+  }
+
+  incestMark(link: Link): IncestResult {
+    if (emotionalTypeOf(link.data) !== 'violence-sexuelle') return NO_INCEST;
+    if (!this.index.isPerson(link.source) || !this.index.isPerson(link.target)) return NO_INCEST;
+    const k = this.kinship(link.source, link.target);
+    return k.related ? { incest: true, degree: k.degree } : NO_INCEST;
+  }
 }
+
+const NO_INCEST: IncestResult = Object.freeze({ incest: false, degree: null });
 
 export function kinship(
   personA: NodeId | null | undefined,
@@ -153,53 +209,26 @@ export function kinship(
   nodes: readonly GenogramNode[],
   links: readonly Link[],
 ): KinshipResult {
-  if (!isNode(personA, nodes) || !isNode(personB, nodes) || personA === personB) return UNRELATED;
-  return kinshipWith(personA, personB, ancestorCache(nodes, links));
-}
-
-function unionKinshipWith(
-  unionId: NodeId,
-  nodes: readonly GenogramNode[],
-  links: readonly Link[],
-  ancestorsOf: (id: NodeId) => ReadonlyMap<NodeId, number>,
-): KinshipResult {
-  const [first, second] = partnersOfUnion(unionId, links);
-  if (second === undefined) return UNRELATED;
-  if (!isNode(first, nodes) || !isNode(second, nodes) || first === second) return UNRELATED;
-  return kinshipWith(first, second, ancestorsOf);
+  return new KinshipSearch(nodes, links).kinship(personA, personB);
 }
 
 /** Kinship of the union's first two partners, in link order. */
 export function unionKinship(unionId: NodeId, nodes: readonly GenogramNode[], links: readonly Link[]): KinshipResult {
-  return unionKinshipWith(unionId, nodes, links, ancestorCache(nodes, links));
+  return new KinshipSearch(nodes, links).unionKinship(unionId);
 }
 
-export function resolveConsanguinity(mode: ConsanguinityMode | string | undefined, k: KinshipResult): ConsanguinityResolution {
+export function resolveConsanguinity(
+  mode: ConsanguinityMode | string | undefined,
+  k: KinshipResult,
+): ConsanguinityResolution {
   const normalised = consanguinityOf({ consanguinity: mode as ConsanguinityMode });
   if (normalised === 'force') return { marked: true, degree: k.related ? k.degree : null, source: 'manuelle' };
   if (normalised === 'off') return { marked: false, degree: null, source: 'masquee' };
   return { marked: k.related, degree: k.related ? k.degree : null, source: 'auto' };
 }
 
-const NO_INCEST: IncestResult = Object.freeze({ incest: false, degree: null });
-
-function isPerson(id: NodeId, nodes: readonly GenogramNode[]): boolean {
-  return nodes.some((node) => node.id === id && node.type === 'genogram');
-}
-
-function incestWith(
-  link: Link,
-  nodes: readonly GenogramNode[],
-  ancestorsOf: (id: NodeId) => ReadonlyMap<NodeId, number>,
-): IncestResult {
-  if (emotionalTypeOf(link.data) !== 'violence-sexuelle') return NO_INCEST;
-  if (!isPerson(link.source, nodes) || !isPerson(link.target, nodes) || link.source === link.target) return NO_INCEST;
-  const k = kinshipWith(link.source, link.target, ancestorsOf);
-  return k.related ? { incest: true, degree: k.degree } : NO_INCEST;
-}
-
 export function incestMark(link: Link, nodes: readonly GenogramNode[], links: readonly Link[]): IncestResult {
-  return incestWith(link, nodes, ancestorCache(nodes, links));
+  return new KinshipSearch(nodes, links).incestMark(link);
 }
 
 type DerivedData = LinkData & {
@@ -209,10 +238,11 @@ type DerivedData = LinkData & {
   incestDegree?: string;
 };
 
-function withMark<K extends keyof DerivedData>(
+/** The link with a mark set (flag true and its degree) or removed (both fields absent); unchanged when already so. */
+function withMark(
   link: Link,
-  flag: K,
-  degreeField: keyof DerivedData,
+  flag: 'consanguineous' | 'incest',
+  degreeField: 'consanguinityDegree' | 'incestDegree',
   set: boolean,
   degree: string | null,
 ): DisplayLink {
@@ -222,8 +252,10 @@ function withMark<K extends keyof DerivedData>(
     return { ...link, data: { ...data, [flag]: true, [degreeField]: degree } };
   }
   if (!(flag in data) && !(degreeField in data)) return link;
-  const { [flag]: _flag, [degreeField]: _degree, ...rest } = data;
-  return { ...link, data: rest as LinkData };
+  const rest: Record<string, unknown> = { ...data };
+  delete rest[flag];
+  delete rest[degreeField];
+  return { ...link, data: rest as unknown as LinkData };
 }
 
 /**
@@ -231,7 +263,7 @@ function withMark<K extends keyof DerivedData>(
  * marks do not change is passed on as the same object, and the same array comes back when none changes.
  */
 export function decorateKinship(nodes: readonly GenogramNode[], links: readonly Link[]): readonly DisplayLink[] {
-  const ancestorsOf = ancestorCache(nodes, links);
+  const search = new KinshipSearch(nodes, links);
   const byUnion = new Map<NodeId, KinshipResult>();
   let changed = false;
   const decorated = links.map((link) => {
@@ -239,13 +271,13 @@ export function decorateKinship(nodes: readonly GenogramNode[], links: readonly 
     if (isPartnerLink(link)) {
       let k = byUnion.get(link.target);
       if (!k) {
-        k = unionKinshipWith(link.target, nodes, links, ancestorsOf);
+        k = search.unionKinship(link.target);
         byUnion.set(link.target, k);
       }
       const resolved = resolveConsanguinity(link.data.consanguinity, k);
       result = withMark(link, 'consanguineous', 'consanguinityDegree', resolved.marked, resolved.degree);
     } else {
-      const mark = incestWith(link, nodes, ancestorsOf);
+      const mark = search.incestMark(link);
       result = withMark(link, 'incest', 'incestDegree', mark.incest, mark.degree);
     }
     if (result !== link) changed = true;

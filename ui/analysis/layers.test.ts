@@ -1,3 +1,4 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { findLayers, flattenLayers, hiddenIds, withoutHidden } from './layers.ts';
 import { family } from './test-family.ts';
@@ -122,6 +123,75 @@ describe('findLayers', () => {
       .children('us', ['S'])
       .frozen();
     expect(findLayers(doc.nodes, doc.links, 'P')[0].nom).toBe('Sans nom');
+  });
+});
+
+describe('findLayers on generated families', () => {
+  // The definition itself: what the patient reaches only through P, found by one search per person.
+  function branchesByDefinition(nodes: readonly { id: string; type: string }[], links: readonly { source: string; target: string }[], patient: string) {
+    const type = new Map(nodes.map((n) => [n.id, n.type]));
+    const reach = (removed?: string) => {
+      const seen = new Set([patient]);
+      const stack = [patient];
+      while (stack.length > 0) {
+        const current = stack.pop()!;
+        for (const link of links) {
+          if (type.get(link.source) === undefined || type.get(link.target) === undefined) continue;
+          if (type.get(link.source) !== 'union' && type.get(link.target) !== 'union') continue;
+          const next = link.source === current ? link.target : link.target === current ? link.source : undefined;
+          if (next === undefined || next === removed || seen.has(next)) continue;
+          seen.add(next);
+          stack.push(next);
+        }
+      }
+      return seen;
+    };
+    const all = reach();
+    const result: [string, string[]][] = [];
+    for (const node of nodes) {
+      if (node.type !== 'genogram' || node.id === patient || !all.has(node.id)) continue;
+      const still = reach(node.id);
+      const members = nodes.filter((n) => n.id !== node.id && all.has(n.id) && !still.has(n.id)).map((n) => n.id);
+      if (members.filter((id) => type.get(id) === 'genogram').length >= 2) result.push([node.id, members]);
+    }
+    return result;
+  }
+
+  it('finds exactly the branches of the definition', () => {
+    const genogram = fc.record({
+      persons: fc.integer({ min: 1, max: 10 }),
+      unions: fc.array(fc.tuple(fc.array(fc.nat(9), { maxLength: 2 }), fc.array(fc.nat(9), { maxLength: 3 })), { maxLength: 6 }),
+      bonds: fc.array(fc.tuple(fc.nat(9), fc.nat(9)), { maxLength: 3 }),
+    });
+    fc.assert(
+      fc.property(genogram, ({ persons, unions, bonds }) => {
+        const doc = family();
+        for (let i = 0; i < persons; i += 1) doc.person(`p${i}`, { patient: i === 0 });
+        const person = (i: number) => `p${i % persons}`;
+        unions.forEach(([partners, children], u) => {
+          doc.couple(`u${u}`, [...new Set(partners.map(person))]);
+          doc.children(`u${u}`, [...new Set(children.map(person))]);
+        });
+        for (const [a, b] of bonds) doc.bond(person(a), person(b));
+        const { nodes, links } = doc.frozen();
+        const found = flattenLayers(findLayers(nodes, links, 'p0'))
+          .map((layer) => [layer.attacheId, [...layer.membres]] as [string, string[]])
+          .sort((a, b) => (a[0] < b[0] ? -1 : 1));
+        const expected = branchesByDefinition(nodes, links, 'p0').sort((a, b) => (a[0] < b[0] ? -1 : 1));
+        expect(found).toEqual(expected);
+      }),
+      { numRuns: 300 },
+    );
+  });
+
+  it('handles a line of many generations without exhausting the stack', () => {
+    const doc = family().person('n0', { patient: true });
+    for (let i = 1; i <= 1500; i += 1) doc.person(`n${i}`).couple(`u${i}`, [`n${i}`]).children(`u${i}`, [`n${i - 1}`]);
+    const { nodes, links } = doc.frozen();
+    const layers = findLayers(nodes, links, 'n0');
+    expect(layers).toHaveLength(1);
+    expect(layers[0]).toMatchObject({ attacheId: 'n1', nbPersonnes: 1499 });
+    expect(flattenLayers(layers)).toHaveLength(1498);
   });
 });
 

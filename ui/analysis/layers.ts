@@ -45,20 +45,6 @@ function connectivity(nodes: readonly GenogramNode[], links: readonly Link[]): A
   return adjacency;
 }
 
-function reachable(start: NodeId, adjacency: Adjacency, removed?: NodeId): Set<NodeId> {
-  const seen = new Set<NodeId>([start]);
-  const stack = [start];
-  while (stack.length > 0) {
-    const current = stack.pop() as NodeId;
-    for (const next of adjacency.get(current) ?? []) {
-      if (next === removed || seen.has(next)) continue;
-      seen.add(next);
-      stack.push(next);
-    }
-  }
-  return seen;
-}
-
 function layerName(node: GenogramNode): string {
   if (node.type !== 'genogram') return translate('notation.sansNom');
   const { firstName, lastName } = node.data.metadata.identity;
@@ -66,11 +52,60 @@ function layerName(node: GenogramNode): string {
   return text !== '' ? text : translate('notation.sansNom');
 }
 
+/**
+ * Depth-first search from the patient over the connectivity graph, iteratively (a long chain of generations must not
+ * exhaust the call stack). Gives each reached node its preorder number, the size of its subtree, its tree children
+ * and its low point (the smallest preorder number reachable from its subtree through one non-tree edge).
+ */
+function depthFirst(start: NodeId, adjacency: Adjacency) {
+  const order = new Map<NodeId, number>();
+  const preorder: NodeId[] = [];
+  const low: number[] = [];
+  const size: number[] = [];
+  const treeChildren: number[][] = [];
+  const visit = (id: NodeId) => {
+    const index = preorder.length;
+    order.set(id, index);
+    preorder.push(id);
+    low.push(index);
+    size.push(1);
+    treeChildren.push([]);
+    return index;
+  };
+  const stack: { index: number; next: number; neighbours: readonly NodeId[] }[] = [
+    { index: visit(start), next: 0, neighbours: adjacency.get(start) ?? [] },
+  ];
+  while (stack.length > 0) {
+    const frame = stack[stack.length - 1];
+    if (frame.next < frame.neighbours.length) {
+      const neighbour = frame.neighbours[frame.next];
+      frame.next += 1;
+      const seen = order.get(neighbour);
+      if (seen === undefined) {
+        const child = visit(neighbour);
+        treeChildren[frame.index].push(child);
+        stack.push({ index: child, next: 0, neighbours: adjacency.get(neighbour) ?? [] });
+      } else {
+        low[frame.index] = Math.min(low[frame.index], seen);
+      }
+      continue;
+    }
+    stack.pop();
+    const parent = stack[stack.length - 1];
+    if (parent) {
+      low[parent.index] = Math.min(low[parent.index], low[frame.index]);
+      size[parent.index] += size[frame.index];
+    }
+  }
+  return { order, preorder, low, size, treeChildren };
+}
+
 interface Candidate {
   readonly attacheId: NodeId;
   readonly nom: string;
   readonly membres: readonly NodeId[];
-  readonly memberSet: ReadonlySet<NodeId>;
+  /** The branch as ranges of preorder numbers [start, end). */
+  readonly ranges: readonly (readonly [number, number])[];
   readonly nbPersonnes: number;
   readonly children: Candidate[];
 }
@@ -80,72 +115,86 @@ function byPersonsThenId(a: Layer, b: Layer): number {
   return a.attacheId < b.attacheId ? -1 : a.attacheId > b.attacheId ? 1 : 0;
 }
 
-function toLayer(candidate: Candidate): Layer {
-  return {
-    attacheId: candidate.attacheId,
-    nom: candidate.nom,
-    membres: candidate.membres,
-    nbPersonnes: candidate.nbPersonnes,
-    enfants: candidate.children.map(toLayer).sort(byPersonsThenId),
-  };
-}
-
+/**
+ * The branch of a person P is what the patient reaches only through P. In the depth-first tree from the patient,
+ * that is exactly the subtrees of P's tree children whose low point does not climb above P (P is a cut vertex for
+ * them), so every branch comes from one search instead of one search per person.
+ */
 export function findLayers(
   nodes: readonly GenogramNode[],
   links: readonly Link[],
   patientId: NodeId | null | undefined,
 ): Layer[] {
   if (!patientId || !nodes.some((node) => node.id === patientId)) return [];
-  const adjacency = connectivity(nodes, links);
-  const component = reachable(patientId, adjacency);
+  const { order, preorder, low, size, treeChildren } = depthFirst(patientId, connectivity(nodes, links));
+  const nodeIndex = new Map<NodeId, number>();
+  const isPerson = new Map<NodeId, boolean>();
+  nodes.forEach((node, index) => {
+    if (nodeIndex.has(node.id)) return;
+    nodeIndex.set(node.id, index);
+    isPerson.set(node.id, node.type === 'genogram');
+  });
 
   const candidates: Candidate[] = [];
-  for (const person of nodes) {
-    if (person.type !== 'genogram' || person.id === patientId || !component.has(person.id)) continue;
-    const stillReached = reachable(patientId, adjacency, person.id);
-    const memberSet = new Set<NodeId>();
+  nodes.forEach((person, position) => {
+    const at = order.get(person.id);
+    if (person.type !== 'genogram' || person.id === patientId || at === undefined) return;
+    // A repeated id is one node: its first record stands for it.
+    if (nodeIndex.get(person.id) !== position) return;
+    const ranges = treeChildren[at]
+      .filter((child) => low[child] >= at)
+      .map((child) => [child, child + size[child]] as const);
     let nbPersonnes = 0;
-    for (const node of nodes) {
-      if (node.id === person.id || !component.has(node.id) || stillReached.has(node.id)) continue;
-      if (memberSet.has(node.id)) continue;
-      memberSet.add(node.id);
-      if (node.type === 'genogram') nbPersonnes += 1;
+    const membres: NodeId[] = [];
+    for (const [from, to] of ranges) {
+      for (let i = from; i < to; i += 1) {
+        membres.push(preorder[i]);
+        if (isPerson.get(preorder[i])) nbPersonnes += 1;
+      }
     }
-    if (nbPersonnes < tailleMin) continue;
-    candidates.push({
-      attacheId: person.id,
-      nom: layerName(person),
-      membres: [...memberSet],
-      memberSet,
-      nbPersonnes,
-      children: [],
-    });
-  }
+    if (nbPersonnes < tailleMin) return;
+    membres.sort((a, b) => (nodeIndex.get(a) as number) - (nodeIndex.get(b) as number));
+    candidates.push({ attacheId: person.id, nom: layerName(person), membres, ranges, nbPersonnes, children: [] });
+  });
 
   // Smallest branches first: a branch's parent is the first larger branch that contains its attach person.
   const bySize = [...candidates].sort((a, b) => a.membres.length - b.membres.length);
+  const contains = (candidate: Candidate, id: NodeId) => {
+    const at = order.get(id) as number;
+    return candidate.ranges.some(([from, to]) => at >= from && at < to);
+  };
   const topLevel: Candidate[] = [];
   for (const candidate of bySize) {
     const parent = bySize.find(
-      (other) =>
-        other !== candidate &&
-        other.membres.length > candidate.membres.length &&
-        other.memberSet.has(candidate.attacheId),
+      (other) => other !== candidate && other.membres.length > candidate.membres.length && contains(other, candidate.attacheId),
     );
     if (parent) parent.children.push(candidate);
     else topLevel.push(candidate);
   }
-  return topLevel.map(toLayer).sort(byPersonsThenId);
+  // Nested branches are strictly smaller than their parent: building in size order finds every child built already
+  // (and needs no recursion, however deep the nesting).
+  const built = new Map<Candidate, Layer>();
+  for (const candidate of bySize) {
+    built.set(candidate, {
+      attacheId: candidate.attacheId,
+      nom: candidate.nom,
+      membres: candidate.membres,
+      nbPersonnes: candidate.nbPersonnes,
+      enfants: candidate.children.map((child) => built.get(child) as Layer).sort(byPersonsThenId),
+    });
+  }
+  return topLevel.map((candidate) => built.get(candidate) as Layer).sort(byPersonsThenId);
 }
 
 /** Every layer, depth first, parents before their nested layers. */
 export function flattenLayers(layers: readonly Layer[]): Layer[] {
   const all: Layer[] = [];
-  const visit = (layer: Layer) => {
+  const stack = [...layers].reverse();
+  while (stack.length > 0) {
+    const layer = stack.pop() as Layer;
     all.push(layer);
-    layer.enfants.forEach(visit);
-  };
-  layers.forEach(visit);
+    for (let i = layer.enfants.length - 1; i >= 0; i -= 1) stack.push(layer.enfants[i]);
+  }
   return all;
 }
 
