@@ -1,6 +1,6 @@
 // Small named genograms shared by the model, layout, render and analysis tests.
 //
-// Ids follow what the relationship builder hands out when the family is entered in the order described, so a
+// Where a comment gives the order of entry, the ids are those the relationship builder hands out for it, so a
 // test may build the same family through the builder and compare. Every document is deeply frozen: a test that
 // mutates one fails where it does so. Nodes are unplaced (0, 0) unless the drawing says otherwise.
 import { createFiliationLink, createPartnerLink, createPersonNode, createUnionNode, type PersonFields } from './factories.ts';

@@ -177,6 +177,24 @@ describe('adding relatives', () => {
   });
 });
 
+describe('the shared fixtures', () => {
+  it('match the family entered through the builder', () => {
+    let doc = deepFreeze(createDocument('Alice', 'Martin', '1980'));
+    doc = add(doc, 'pere', 'patient', { firstName: 'Jean', lastName: 'Martin', birthDate: '1950' }).doc;
+    doc = add(doc, 'mere', 'patient', { firstName: 'Marie', lastName: 'Durand', birthDate: '1952' }).doc;
+    doc = add(doc, 'frere', 'patient', { firstName: 'Paul', lastName: 'Martin', birthDate: '1978' }).doc;
+    const withPatientGender = {
+      ...doc,
+      nodes: doc.nodes.map((n) =>
+        n.id === 'patient' && n.type === 'genogram'
+          ? { ...n, data: { metadata: { ...n.data.metadata, identity: { ...n.data.metadata.identity, gender: 'femme' as const } } } }
+          : n,
+      ),
+    };
+    expect(withPatientGender).toEqual(coupleWithChildren);
+  });
+});
+
 describe('refused relative requests', () => {
   const withDanglingSource = deepFreeze({
     ...singleParent,
