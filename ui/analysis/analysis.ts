@@ -11,12 +11,12 @@ import { drawnDeceased, hasLifeSymbol } from '../core/person-labels.ts';
 import { translate } from '../i18n/index.ts';
 import { reconcileCoupleFields } from '../model/couple-fields.ts';
 import {
-  describeLink,
   directionOf,
   emotionalTypeOf,
   isFiliationLink,
   isPartnerLink,
   patientIdOf,
+  personName,
   structuralTypeOf,
 } from '../model/document-queries.ts';
 import { generationsOf } from '../model/generations.ts';
@@ -247,7 +247,7 @@ export function computeAnalysis(nodes: readonly GenogramNode[], links: readonly 
     liensMarquants,
     chronologie: familyTimeline(counted, unions, firstName, joined),
     manques: missingFields(nodes, links, counted, unions),
-    incoherences: inconsistencies(nodes, links, unions, persons, firstName, joined),
+    incoherences: inconsistencies(links, unions, persons, firstName, joined),
   };
 }
 
@@ -366,16 +366,25 @@ function missingFields(
   return manques;
 }
 
-function qualityPersons(link: Link, nodes: readonly GenogramNode[], links: readonly Link[]): string[] {
-  const description = describeLink(link, nodes, links);
-  if (description.kind === 'filiation') {
-    return description.child === undefined ? [...description.parents] : [...description.parents, description.child];
-  }
-  return [...description.names];
+/** Full names of the persons a link joins, as its sheet heading lists them (couple, parents then child, or ends). */
+function linkPersonNames(
+  link: Link,
+  persons: ReadonlyMap<NodeId, PersonNode>,
+  unionById: ReadonlyMap<NodeId, Union>,
+): string[] {
+  let ids: readonly NodeId[];
+  if (isPartnerLink(link)) ids = unionById.get(link.target)?.partners ?? [];
+  else if (isFiliationLink(link)) {
+    const parents = persons.has(link.source) ? [link.source] : (unionById.get(link.source)?.partners ?? []);
+    ids = [...parents, link.target];
+  } else ids = [link.source, link.target];
+  return ids.flatMap((id) => {
+    const person = persons.get(id);
+    return person ? [personName(person)] : [];
+  });
 }
 
 function inconsistencies(
-  nodes: readonly GenogramNode[],
   links: readonly Link[],
   unions: readonly Union[],
   persons: ReadonlyMap<NodeId, PersonNode>,
@@ -430,7 +439,7 @@ function inconsistencies(
     found.push({
       cle,
       libelle: translate('analyse.qualiteMuette.libelle', {
-        noms: qualityPersons(link, nodes, links).join(translate('commun.et')),
+        noms: linkPersonNames(link, persons, unionById).join(translate('commun.et')),
         qualite: qualityLabel(quality),
       }),
       aide: translate('analyse.qualiteMuette.aide'),
