@@ -104,6 +104,15 @@ export interface ClipPrimitive {
   readonly children: readonly Primitive[];
 }
 
+/** An arrowhead marker definition (referenced by id from `markerStart` / `markerEnd`). */
+export interface MarkerPrimitive {
+  readonly kind: 'marker';
+  readonly id: string;
+  /** Width and height in line widths. */
+  readonly size: number;
+  readonly fill: string;
+}
+
 export type ShapePrimitive =
   | RectPrimitive
   | CirclePrimitive
@@ -113,4 +122,4 @@ export type ShapePrimitive =
   | QuadPrimitive
   | PathPrimitive;
 
-export type Primitive = ShapePrimitive | TextPrimitive | GroupPrimitive | ClipPrimitive;
+export type Primitive = ShapePrimitive | TextPrimitive | GroupPrimitive | ClipPrimitive | MarkerPrimitive;
