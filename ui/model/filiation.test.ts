@@ -3,7 +3,7 @@ import { applyBuilderResult } from './document.ts';
 import { attachAsChild, filiationGuard } from './filiation.ts';
 import { coupleWithChildren, cousinsMarried, remarriageWithHalfSiblings, singleParent } from './fixtures.ts';
 import { deepFreeze } from './freeze.ts';
-import { descendantsOf } from './kinship-index.ts';
+import { descendantsOf } from './descendants.ts';
 import { child, frozenDoc, partner, person, union } from './test-helpers.ts';
 import type { GenogramDocument, Link } from './types.ts';
 

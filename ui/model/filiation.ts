@@ -2,7 +2,7 @@
 import { createFiliationLink, createPartnerLink, createUnionNode } from './factories.ts';
 import { findNode, isCouple, isPersonNode, parentFiliationOf, parentsOf, partnersOfUnion } from './document-queries.ts';
 import { takeId } from './ids.ts';
-import { descendantsOf } from './kinship-index.ts';
+import { descendantsOf } from './descendants.ts';
 import { reasonText, refuse, refuseIf } from './refusal.ts';
 import { chooseUnionForChild, validateChosenUnion } from './relatives.ts';
 import type { GenogramNode, IdCounter, Link, NodeCreatingResult, NodeId } from './types.ts';

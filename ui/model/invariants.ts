@@ -2,7 +2,7 @@
 // exactly which rule a document breaks.
 import { reconcileCoupleFields } from './couple-fields.ts';
 import { isFiliationLink, isPartnerLink, isPersonNode, isUnionNode, structuralTypeOf } from './document-queries.ts';
-import { descendantsOf } from './kinship-index.ts';
+import { descendantsOf } from './descendants.ts';
 import { SIBLING_KINDS, type GenogramDocument, type GenogramNode, type NodeId } from './types.ts';
 
 /** Descriptions of the broken rules; empty for a sound document. */

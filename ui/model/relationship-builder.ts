@@ -4,6 +4,6 @@
 export { addRelative, relativeGuard, validateRelative, isRelativeKind } from './relatives.ts';
 export { coupleGuard, directLinkEnds, linkAsCouple, linkGuard, linkPersons } from './person-links.ts';
 export { attachAsChild, filiationGuard } from './filiation.ts';
-export { descendantsOf } from './kinship-index.ts';
+export { descendantsOf } from './descendants.ts';
 export { affectiveLinkEnds, linkHalfSiblings, nonDefaultLinkFields } from './half-siblings.ts';
 export { EditRefusal } from './refusal.ts';

@@ -1,4 +1,4 @@
-// Indexes over the links, built once per operation so walks over large documents stay linear.
+// Who descends from whom, through unions and through filiation links that leave a person directly.
 import { isFiliationLink, isPartnerLink } from './document-queries.ts';
 import type { Link, NodeId } from './types.ts';
 
