@@ -38,7 +38,13 @@ import { readableDate } from './readable-date.ts';
 export type CounterKey = ClinicalKey | 'deces' | 'separation' | 'rompu' | 'violence' | 'evenements';
 
 /** Counter categories in display order, with their colours and label keys. */
-export const COUNTER_CATEGORIES: readonly { readonly cle: CounterKey; readonly couleur: string; readonly libelleCle: string }[] = [
+export interface CounterCategory {
+  readonly cle: CounterKey;
+  readonly couleur: string;
+  readonly libelleCle: string;
+}
+
+export const COUNTER_CATEGORIES: readonly CounterCategory[] = [
   { cle: 'addiction', couleur: '#b45309', libelleCle: 'notation.clinique.addiction' },
   { cle: 'illnessPhysical', couleur: '#dc2626', libelleCle: 'notation.clinique.illnessPhysical' },
   { cle: 'illnessMental', couleur: '#6d28d9', libelleCle: 'notation.clinique.illnessMental' },
@@ -237,7 +243,8 @@ export function computeAnalysis(nodes: readonly GenogramNode[], links: readonly 
     else if (ABUSE.has(quality)) {
       const direction = directionOf(link.data);
       const arrow = direction === 'mutuelle' ? '↔' : direction === 'bToA' ? '←' : '→';
-      bond('violence', translate('analyse.lien.violence', { maltraitance: qualityLabel(quality), noms: `${a} ${arrow} ${b}` }), ids);
+      const noms = `${a} ${arrow} ${b}`;
+      bond('violence', translate('analyse.lien.violence', { maltraitance: qualityLabel(quality), noms }), ids);
     }
   }
 

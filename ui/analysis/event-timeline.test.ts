@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { setLocale } from '../i18n/index.ts';
+import { anonymiseDocument } from './anonymise.ts';
 import type { EventCategory } from '../model/types.ts';
 import {
   buildEventExport,
@@ -231,6 +232,17 @@ describe('buildEventExport', () => {
     expect(exported.langue).toBe('en');
     expect(exported.exporteLe).toBe('2024-01-02');
     expect(exported.evenements[0]).toMatchObject({ annee: null, type: 'sante', typeLibelle: 'Health, hospitalization' });
+  });
+
+  it('lists anonymised copies in codes mode: codes as names, no descriptions, the document ids', () => {
+    const shown = anonymiseDocument(nodes, links, 'codes');
+    const listed = collectEvents(shown.nodes, shown.edges);
+    const exported = buildEventExport(listed, new Set(listed.map((e) => e.cle)), { titre: 'P1', anonymise: true });
+    expect(exported.dossier).toEqual({ titre: 'P1', anonymise: true });
+    const names = new Set(exported.evenements.flatMap((e) => e.personnes.map((p) => `${p.id}=${p.nom}`)));
+    expect([...names].sort()).toEqual(['node-1=P1', 'node-2=P2', 'node-3=Sans nom']);
+    expect(exported.evenements.some((e) => 'libelle' in e)).toBe(false);
+    expect(exported.evenements).toHaveLength(events.length);
   });
 
   it('names the pseudo-locale and leaves the date empty when none is given', () => {

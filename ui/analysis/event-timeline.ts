@@ -108,7 +108,9 @@ export function collectEvents(nodes: readonly GenogramNode[], links: readonly Li
   for (const person of persons.values()) {
     const { identity, timeline } = person.data.metadata;
     const who = [personOf(person)];
-    if (filled(identity.birthDate)) events.push(event(`p:${person.id}:naissance`, 'naissance', identity.birthDate, who));
+    if (filled(identity.birthDate)) {
+      events.push(event(`p:${person.id}:naissance`, 'naissance', identity.birthDate, who));
+    }
     if (drawnDeceased(identity) && filled(identity.deathDate)) {
       events.push(event(`p:${person.id}:deces`, 'deces', identity.deathDate, who));
     }
@@ -142,7 +144,8 @@ export function collectEvents(nodes: readonly GenogramNode[], links: readonly Li
     const dated = unionLinks.find((link) => UNION_DATE_FIELDS.some(([field]) => filled(link.data[field])));
     if (dated) {
       for (const [field, categorie] of UNION_DATE_FIELDS) {
-        if (filled(dated.data[field])) events.push(event(`u:${unionId}:${categorie}`, categorie, dated.data[field], who));
+        const date = dated.data[field];
+        if (filled(date)) events.push(event(`u:${unionId}:${categorie}`, categorie, date, who));
       }
     }
     // Both halves of a couple usually carry the same entries: equal date and description count once.
@@ -153,9 +156,8 @@ export function collectEvents(nodes: readonly GenogramNode[], links: readonly Li
         const identity = JSON.stringify([asText(entry.date), asText(entry.description)]);
         if (seen.has(identity)) return;
         seen.add(identity);
-        events.push(
-          event(`u:${unionId}:tl:${link.id}:${index}`, 'chronologie', entry.date, who, asText(entry.description), 'autre'),
-        );
+        const cle = `u:${unionId}:tl:${link.id}:${index}`;
+        events.push(event(cle, 'chronologie', entry.date, who, asText(entry.description), 'autre'));
       });
     }
   }
@@ -235,7 +237,8 @@ function exportDay(date: EventExportOptions['date']): string {
 function exportedEvent(item: DossierEvent): ExportedEvent {
   // Spreads keep the key order of the file; optional keys appear only when they carry something.
   const known = (EVENT_CATEGORIES as readonly string[]).includes(item.type);
-  const typed = item.type === '' ? {} : { type: item.type, ...(known ? { typeLibelle: translate(`notation.evt.${item.type}`) } : {}) };
+  const label = known ? { typeLibelle: translate(`notation.evt.${item.type}`) } : {};
+  const typed = item.type === '' ? {} : { type: item.type, ...label };
   return {
     date: item.date,
     annee: item.annee,

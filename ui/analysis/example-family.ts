@@ -3,15 +3,11 @@
  * (add a father, a sister, a partner, a child of a couple…), then given its per-person fields, couple fields and
  * filiation kinds. Tests of the clinical readings use it as the one family that shows every notation.
  *
- *                 Henri ═╤═ Renée                       Paul ═╤═ Alice
- *        ┌───────────────┼──────────────┐           ┌────────┴─────────┐
- *  Sylvie ═ Jean        Marc ═ Léa      Anne ═ Yann  Marie           Nadine ═ Bruno
- *       │      ╚═════════│══╤═══════════│════════════╝                  │
- *     Éric               │  │           │                     Sasha, Malo, (mort-né)
- *                        │  Camille ═ Alex   Sophie
- *      Théo, Hugo, (fc, ivg)   │       Zoé, Louis
- *              Théo ═══════════│══════ Zoé  (first cousins)  →  Emma
- *                        Noa, Iris, (grossesse)
+ *   Henri ═ Renée → Jean, Marc, Anne           Paul ═ Alice → Marie, Nadine
+ *   Jean ═ Sylvie (divorced) → Éric            Jean ═ Marie → Camille (index patient), Sophie
+ *   Marc ═ Léa → Théo, Hugo (twins), losses    Anne ═ Yann → Zoé, Louis (twins)
+ *   Nadine ═ Bruno → Sasha, Malo, stillbirth   Camille ═ Alex → Noa, Iris (adopted), pregnancy
+ *   Robert ═ Chantal → Alex                    Théo ═ Zoé (first cousins) → Emma
  */
 import { translate } from '../i18n/index.ts';
 import { createDocument } from '../model/factories.ts';
@@ -37,6 +33,8 @@ import type {
 } from '../model/types.ts';
 
 const LAST_NAME = 'Exemple';
+
+type PersonChange = Omit<Partial<PersonMetadata>, 'identity'> & { identity?: Partial<Identity> };
 
 class ExampleBuilder {
   document: GenogramDocument = createDocument('Camille', LAST_NAME, '1985-06-15');
@@ -108,7 +106,7 @@ class ExampleBuilder {
     });
   }
 
-  person(firstName: string, change: (metadata: PersonMetadata) => Omit<Partial<PersonMetadata>, 'identity'> & { identity?: Partial<Identity> }): void {
+  person(firstName: string, change: (metadata: PersonMetadata) => PersonChange): void {
     const id = this.id(firstName);
     this.document = {
       ...this.document,
@@ -161,7 +159,15 @@ function keyName(firstName: string): string {
 }
 
 const PERSON_FIELDS: readonly [string, PersonSpec][] = [
-  ['Henri', { deceased: '2012-01-08', clinical: ['illnessPhysical'], note: true, events: [['1954-06-01', 'migration'], ['2012-01-08', 'deuil']] }],
+  [
+    'Henri',
+    {
+      deceased: '2012-01-08',
+      clinical: ['illnessPhysical'],
+      note: true,
+      events: [['1954-06-01', 'migration'], ['2012-01-08', 'deuil']],
+    },
+  ],
   ['Renée', { deceased: '2018-03-22', clinical: ['illnessMental'], events: [['1975-01-01', 'psy']] }],
   ['Paul', { deceased: '2005-09-14', clinical: ['addiction'], note: true, events: [['1988-04-02', 'justice']] }],
   ['Alice', { manualAge: '89', note: true }],
@@ -204,7 +210,7 @@ const PERSON_FIELDS: readonly [string, PersonSpec][] = [
 const COUPLE_FIELDS: readonly [string, string, Partial<LinkData>][] = [
   ['Henri', 'Renée', { structuralType: 'mariage', dateUnion: '1955-05-21' }],
   ['Paul', 'Alice', { structuralType: 'mariage', dateUnion: '1956-09-08' }],
-  ['Jean', 'Marie', { structuralType: 'mariage', dateUnion: '1983-06-11', clinicalNotes: translate('exemple.note.JeanMarie') }],
+  ['Jean', 'Marie', { structuralType: 'mariage', dateUnion: '1983-06-11' }],
   ['Jean', 'Sylvie', { structuralType: 'divorce', dateUnion: '1976-04-03', dateSeparation: '1979-06-01', dateDivorce: '1980-11-20' }],
   ['Marc', 'Léa', { structuralType: 'union-libre', dateUnion: '1987-01-01' }],
   ['Nadine', 'Bruno', { structuralType: 'fiancailles', dateUnion: '1994-05-15' }],
@@ -296,6 +302,7 @@ export function buildExampleFamily(): GenogramDocument {
     }));
   }
   for (const [a, other, fields] of COUPLE_FIELDS) b.coupleFields(a, other, fields);
+  b.coupleFields('Jean', 'Marie', { clinicalNotes: translate('exemple.note.JeanMarie') });
   b.filiationKind('Iris', 'adoption');
   b.filiationKind('Malo', 'placement');
   return b.document;

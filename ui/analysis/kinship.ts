@@ -65,7 +65,9 @@ function kinshipIndex(nodes: readonly GenogramNode[], links: readonly Link[]): K
       if (list) list.push(link.source);
       else partnersByUnion.set(link.target, [link.source]);
     }
-    if (structuralTypeOf(link.data) === 'filiation' && !parentage.has(link.target)) parentage.set(link.target, link.source);
+    if (structuralTypeOf(link.data) === 'filiation' && !parentage.has(link.target)) {
+      parentage.set(link.target, link.source);
+    }
   }
   const isPerson = (id: NodeId) => nodeType.get(id) === 'genogram';
   const partners = (unionId: NodeId): readonly NodeId[] => partnersByUnion.get(unionId) ?? [];
@@ -75,7 +77,8 @@ function kinshipIndex(nodes: readonly GenogramNode[], links: readonly Link[]): K
     if (!found) {
       const source = parentage.get(personId);
       const sourceType = source === undefined ? undefined : nodeType.get(source);
-      const ids = source === undefined || sourceType === undefined ? [] : sourceType === 'union' ? partners(source) : [source];
+      let ids: readonly NodeId[] = [];
+      if (source !== undefined && sourceType !== undefined) ids = sourceType === 'union' ? partners(source) : [source];
       found = ids.filter(isPerson);
       known.set(personId, found);
     }

@@ -166,7 +166,10 @@ export function findLayers(
   const topLevel: Candidate[] = [];
   for (const candidate of bySize) {
     const parent = bySize.find(
-      (other) => other !== candidate && other.membres.length > candidate.membres.length && contains(other, candidate.attacheId),
+      (other) =>
+        other !== candidate &&
+        other.membres.length > candidate.membres.length &&
+        contains(other, candidate.attacheId),
     );
     if (parent) parent.children.push(candidate);
     else topLevel.push(candidate);
@@ -209,7 +212,10 @@ export function hiddenIds(layers: readonly Layer[], folded: ReadonlySet<NodeId>)
 }
 
 /** The document without the hidden nodes and the links that touch them; the same arrays when nothing is hidden. */
-export function withoutHidden<N extends { readonly id: NodeId }, L extends { readonly source: NodeId; readonly target: NodeId }>(
+export function withoutHidden<
+  N extends { readonly id: NodeId },
+  L extends { readonly source: NodeId; readonly target: NodeId },
+>(
   nodes: readonly N[],
   links: readonly L[],
   hidden: ReadonlySet<NodeId>,

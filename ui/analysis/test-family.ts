@@ -91,7 +91,7 @@ export class TestFamily {
   }
 
   /** A direct link between two persons. */
-  bond(source: NodeId, target: NodeId, fields: Partial<LinkData> = {}, structuralType: StructuralType = 'normal'): this {
+  bond(source: NodeId, target: NodeId, fields: Partial<LinkData> = {}, type: StructuralType = 'normal'): this {
     this.links.push({
       id: this.nextLinkId(),
       source,
@@ -99,7 +99,7 @@ export class TestFamily {
       sourceHandle: 'bottom',
       targetHandle: 'top',
       type: 'relation',
-      data: { ...defaultLinkData(structuralType), ...fields },
+      data: { ...defaultLinkData(type), ...fields },
     });
     return this;
   }
