@@ -172,6 +172,11 @@ export class LayoutSearch {
   }
 }
 
+/** The remembered order stays unless the search's winner beats it by the margin or more. */
+export function keepsRememberedOrder(winnerValue: number, rememberedValue: number): boolean {
+  return winnerValue > rememberedValue - REMEMBERED_ORDER_MARGIN;
+}
+
 function xLookup(placed: readonly LayoutNode[]): (id: NodeId) => number | undefined {
   const xs = new Map<NodeId, number>();
   for (const node of placed) xs.set(node.id, node.position.x);
@@ -208,7 +213,7 @@ export function layoutGenogram(
   const rememberedOrder = applyStoredOrder(remembered, search.structure.order);
   if (rememberedOrder) {
     const kept = search.evaluate(rememberedOrder);
-    if (winner.value > kept.value - REMEMBERED_ORDER_MARGIN) winner = kept;
+    if (keepsRememberedOrder(winner.value, kept.value)) winner = kept;
   }
   return { places: winner.placed, ordre: orderToRecord(winner.order), score: winner.score };
 }

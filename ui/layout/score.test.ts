@@ -1,0 +1,63 @@
+import { describe, expect, it } from 'vitest';
+import type { LayoutNode } from './graph.ts';
+import type { LayoutStructure } from './layout-order.ts';
+import {
+  beforePositions,
+  drawingWidth,
+  orderInversions,
+  scoreValue,
+  sibshipIntruders,
+  sibshipStretch,
+  spannedPersons,
+} from './score.ts';
+import { person, union } from './test-doc.ts';
+
+const at = (id: string, x: number, y = 0) => person(id, { at: { x, y } });
+
+function structure(partners: Record<string, string[]>, children: Record<string, string[]>): LayoutStructure {
+  const unionsByPerson = new Map<string, string[]>();
+  for (const [u, ps] of Object.entries(partners)) for (const p of ps) unionsByPerson.set(p, [...(unionsByPerson.get(p) ?? []), u]);
+  return {
+    parentsByUnion: new Map(Object.entries(partners)),
+    childrenByUnion: new Map(Object.entries(children)),
+    unionsByPerson,
+  } as unknown as LayoutStructure;
+}
+
+describe('score parts', () => {
+  it('weighs the seven parts', () => {
+    expect(scoreValue({ fil: 1, conj: 1, enj: 1, fra: 1, etr: 1, larg: 1, inv: 1 })).toBe(3 * 2 + 1 + 2 + 1 + 2 + 3);
+  });
+
+  it('counts the persons standing between two partners, in their row or within 40 of it', () => {
+    const placed = [at('A', 0), at('B', 400), at('X', 100), at('Y', 200, 30), at('Z', 300, 230), at('W', 370)];
+    expect(spannedPersons(placed, structure({ u: ['A', 'B'] }, {}))).toBe(3);
+  });
+
+  it('counts strangers between neighbouring siblings, not the siblings’ partners', () => {
+    //  S1  X  S2 ─ P   S3         P is S2's partner standing between S2 and S3
+    const placed = [at('S1', 0), at('X', 130), at('S2', 260), at('P', 400), at('Q', 450), at('S3', 520), at('F', 0, -230)];
+    const s = structure({ w: ['S2', 'P'] }, { u: ['S1', 'S2', 'S3'] });
+    expect(sibshipIntruders(placed, s)).toBe(2);
+  });
+
+  it('measures how far a sibship is stretched beyond 110 per gap', () => {
+    const placed = [at('S1', 0), at('S2', 330), at('T1', 0, 230), at('T2', 110, 230)];
+    expect(sibshipStretch(placed, structure({}, { u: ['S1', 'S2'], v: ['T1', 'T2'] }))).toBe(2);
+  });
+
+  it('measures the width of the drawing in units of 110', () => {
+    expect(drawingWidth([at('A', -110), union('u', { x: 220, y: 34 })])).toBe(3);
+    expect(drawingWidth([])).toBe(0);
+  });
+
+  it('counts pairs of persons whose order reversed, among those placed before', () => {
+    const before = beforePositions([at('A', 10), at('B', 20), at('C', 30), at('D', 40, 230), person('N')]);
+    expect([...before.keys()]).toEqual(['A', 'B', 'C', 'D']);
+    const after = [at('A', 30), at('B', 20), at('C', 10), at('D', 0), at('N', 100)];
+    // A–B, A–C, B–C reversed; D changed rows, N was not placed before.
+    expect(orderInversions(after, before)).toBe(3);
+    // A tie in x, before or after, is not a reversal.
+    expect(orderInversions([at('A', 20), at('B', 20), at('C', 5)], before)).toBe(2);
+  });
+});
