@@ -83,6 +83,19 @@ describe('computeAnalysis: counters', () => {
   });
 });
 
+describe('computeAnalysis: records that were never normalised', () => {
+  it('reads a person without clinical list or timeline as having none', () => {
+    const { nodes, links } = family().person('a', { firstName: 'Ana', birthDate: '1980', patient: true }).frozen();
+    const bare = nodes.map((node) => {
+      if (node.type !== 'genogram') return node;
+      const { clinical: _c, ...identity } = node.data.metadata.identity;
+      const { timeline: _t, ...metadata } = node.data.metadata;
+      return { ...node, data: { metadata: { ...metadata, identity } } } as unknown as typeof node;
+    });
+    expect(computeAnalysis(bare, links)).toMatchObject({ compteurs: [], schemas: [], chronologie: [] });
+  });
+});
+
 describe('computeAnalysis: couples and bonds', () => {
   it('reports a couple whose two halves both say divorce once', () => {
     const doc = family()

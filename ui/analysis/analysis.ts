@@ -147,6 +147,17 @@ function distinctEntries(unionLinks: readonly Link[]): LinkEvent[] {
   return entries;
 }
 
+// Documents are normalised when opened; these readers keep a record that was not from breaking the whole panel.
+function clinicalOf(person: PersonNode): readonly ClinicalKey[] {
+  const clinical = person.data.metadata.identity.clinical;
+  return Array.isArray(clinical) ? clinical : [];
+}
+
+function timelineOf(person: PersonNode): PersonNode['data']['metadata']['timeline'] {
+  const timeline = person.data.metadata.timeline;
+  return Array.isArray(timeline) ? timeline : [];
+}
+
 function blank(text: unknown): boolean {
   return typeof text !== 'string' || text.trim() === '';
 }
@@ -203,8 +214,9 @@ export function computeAnalysis(nodes: readonly GenogramNode[], links: readonly 
 
   // 1. Persons.
   for (const person of counted) {
-    const { identity, timeline } = person.data.metadata;
-    for (const key of CLINICAL_KEYS) if (identity.clinical.includes(key)) tally.add(key, [person.id]);
+    const { identity } = person.data.metadata;
+    const timeline = timelineOf(person);
+    for (const key of CLINICAL_KEYS) if (clinicalOf(person).includes(key)) tally.add(key, [person.id]);
     if (drawnDeceased(identity)) tally.add('deces', [person.id]);
     if (timeline.length > 0) tally.add('evenements', [person.id], timeline.length);
   }
@@ -271,7 +283,7 @@ function patternsAcrossGenerations(
   const generationOf = (id: NodeId) => generations.get(id) ?? 0;
   const patterns: AnalysisPattern[] = [];
   for (const key of CLINICAL_KEYS) {
-    const concerned = counted.filter((person) => person.data.metadata.identity.clinical.includes(key));
+    const concerned = counted.filter((person) => clinicalOf(person).includes(key));
     const distinct = new Set(concerned.map((person) => generationOf(person.id)));
     if (concerned.length < 2 || distinct.size < 2) continue;
     // Array sort is stable: persons of one generation keep their node order.
@@ -303,9 +315,9 @@ function familyTimeline(
     if (readable && !blank(description)) items.push({ ...readable, texte: `${who} — ${description as string}` });
   };
   for (const person of counted) {
-    const { identity, timeline } = person.data.metadata;
+    const { identity } = person.data.metadata;
     const name = firstName(person.id);
-    for (const item of timeline) entry(item.date, item.description, name);
+    for (const item of timelineOf(person)) entry(item.date, item.description, name);
     const death = drawnDeceased(identity) ? readableDate(identity.deathDate) : null;
     if (death) items.push({ ...death, texte: translate('analyse.chrono.deces', { nom: name }) });
   }
