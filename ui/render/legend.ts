@@ -20,7 +20,8 @@ import {
 import { metadataOf } from './link-geometry.ts';
 import { isPartnerLinkView, isPersonNodeView, roleOf, structuralTypeOfView } from './link-roles.ts';
 import { isKnownQuality, styleMaskedByStructure } from './link-style.ts';
-import type { Primitive, StrokeStyle } from './primitives.ts';
+import type { Primitive, StrokeStyle, TextPrimitive } from './primitives.ts';
+import { estimatedTextWidth } from './text-width.ts';
 import { clinicalMarkersOf, eventCategoryLabel, eventCategoryLetter, eventSummary } from './person-notation.ts';
 import { primitiveMarkup, escapeXml } from './svg-markup.ts';
 import type { LinkView, NodeView, Point } from './types.ts';
@@ -268,6 +269,26 @@ export function legendLabel(sample: LegendSample): string {
   return translate(`notation.legende.${sample.key}`);
 }
 
+/**
+ * The label beside a sample. A label longer than its column would run into the next entry: it is squeezed to the
+ * room left in the column instead.
+ */
+function legendLabelText(sample: LegendSample): TextPrimitive {
+  const x = (sample.width ?? LEGEND.sampleWidth) + LEGEND.labelGap;
+  const text = legendLabel(sample);
+  const room = DOCUMENT.legendColumn - x - LEGEND.labelGap;
+  const squeeze = estimatedTextWidth(text, LEGEND.labelSize) > room;
+  return {
+    kind: 'text',
+    x,
+    y: LEGEND.labelY,
+    lines: [text],
+    size: LEGEND.labelSize,
+    fill: LEGEND.labelFill,
+    ...(squeeze ? { textLength: room } : {}),
+  };
+}
+
 export interface LegendLayout {
   readonly columns: number;
   readonly hauteur: number;
@@ -307,14 +328,7 @@ export function legendLayout(
       attributes: { 'data-legende': sample.key },
       children: [
         ...sample.primitives,
-        {
-          kind: 'text',
-          x: (sample.width ?? LEGEND.sampleWidth) + LEGEND.labelGap,
-          y: LEGEND.labelY,
-          lines: [legendLabel(sample)],
-          size: LEGEND.labelSize,
-          fill: LEGEND.labelFill,
-        },
+        legendLabelText(sample),
       ],
     });
   });

@@ -2,10 +2,12 @@
 // legend and a foot notice. In skeleton mode only the link layer is returned (the layout counts crossings on it).
 
 import { ABUSE_RED, ARROW, DOCUMENT, HOUSEHOLD_FRAME, TEAL, WHITE, GREY } from './constants.ts';
-import { householdFrameBoxes, type FrameBox } from './household-frames.ts';
+import { householdFrames } from '../model/households.ts';
+import type { GenogramNode, HouseholdFrame } from '../model/types.ts';
 import { buildLegend, reconciledLinks } from './legend.ts';
 import type { LinkDrawing } from './link-drawing.ts';
 import { drawLinks } from './link-layer.ts';
+import { metadataOf } from './link-geometry.ts';
 import { isPersonNodeView } from './link-roles.ts';
 import { formatNumber } from './numbers.ts';
 import { personSvgGroup } from './person-drawing.ts';
@@ -73,6 +75,26 @@ function labelGroups(drawings: readonly LinkDrawing[]): string {
     .join('');
 }
 
+interface FrameBox {
+  readonly label: string;
+  readonly x: number;
+  readonly y: number;
+  readonly width: number;
+  readonly height: number;
+}
+
+/** Household frames of the persons given (anonymised labels when anonymisation is on). */
+function frameBoxes(nodes: readonly NodeView[]): FrameBox[] {
+  const persons = nodes.filter((n) => isPersonNodeView(n) && metadataOf(n).identity !== undefined);
+  return householdFrames(persons as unknown as readonly GenogramNode[]).map((f: HouseholdFrame) => ({
+    label: f.data.label,
+    x: f.position.x,
+    y: f.position.y,
+    width: f.width,
+    height: f.height,
+  }));
+}
+
 function frameMarkup(frame: FrameBox): string {
   const primitives: Primitive[] = [
     {
@@ -119,7 +141,7 @@ export function buildGenogramSvg(
   const persons = nodes.filter(isPersonNodeView);
   if (persons.length === 0) return null;
 
-  const frames = householdFrameBoxes(nodes);
+  const frames = frameBoxes(nodes);
   const drawings = drawLinks(nodes, reconciled, 'document');
   const linkLayer = linkGroups(drawings);
   if (options.squeletteSeul === true) return { markup: linkLayer, width: 0, height: 0 };
