@@ -1,0 +1,214 @@
+import { describe, expect, it } from 'vitest';
+import { translate } from '../i18n/index.ts';
+import { childLink, directLink, partnerLink, person, union } from './drawing-fixtures.ts';
+import { drawLink, type LinkDrawing } from './link-drawing.ts';
+import { drawLinks } from './link-layer.ts';
+import { buildDrawingIndex } from './link-roles.ts';
+import type { LinePrimitive, PolylinePrimitive } from './primitives.ts';
+import type { LinkView, NodeView } from './types.ts';
+
+// Two men side by side: a direct link runs from (55, 46) to (205, 46).
+const pair = [person('a', 0, 0, { gender: 'homme' }), person('b', 200, 0, { gender: 'homme' })];
+
+function draw(nodes: NodeView[], links: LinkView[], id: string, target: 'canvas' | 'document' = 'document'): LinkDrawing {
+  return drawLinks(nodes, links, target).find((d) => d.id === id)!;
+}
+
+function direct(emotionalType: string, extra: Record<string, unknown> = {}): LinkDrawing {
+  return draw(pair, [directLink('x', 'a', 'b', { emotionalType, ...extra })], 'x');
+}
+
+describe('styled straight lines', () => {
+  it('draws proche as two green lines 4 apart, 2 wide', () => {
+    const d = direct('proche');
+    expect(d.strokes).toEqual([
+      { kind: 'line', x1: 55, y1: 44, x2: 205, y2: 44, stroke: '#059669', strokeWidth: 2, fill: 'none' },
+      { kind: 'line', x1: 55, y1: 48, x2: 205, y2: 48, stroke: '#059669', strokeWidth: 2, fill: 'none' },
+    ]);
+    expect(d.zigzag).toBeNull();
+  });
+
+  it('draws fusionnelle as three lines at −4, 0 and +4', () => {
+    expect(direct('fusionnelle').strokes.map((s) => (s as LinePrimitive).y1)).toEqual([42, 46, 50]);
+  });
+
+  it('draws conflictuelle as the zigzag alone, 12 steps in the document and 10 on the canvas', () => {
+    const d = direct('conflictuelle');
+    expect(d.strokes).toHaveLength(1);
+    const zig = d.strokes[0] as PolylinePrimitive;
+    expect(zig).toMatchObject({ kind: 'polyline', stroke: '#dc2626', strokeWidth: 2 });
+    expect(zig.points).toHaveLength(13);
+    expect(zig.points[1]).toEqual({ x: 67.5, y: 39 });
+    expect(zig.points[2]).toEqual({ x: 80, y: 53 });
+    const canvas = draw(pair, [directLink('x', 'a', 'b', { emotionalType: 'conflictuelle' })], 'x', 'canvas');
+    expect((canvas.strokes[0] as PolylinePrimitive).points).toHaveLength(11);
+  });
+
+  it('draws distante-conflictuelle as a dashed red line with an undashed zigzag over it', () => {
+    const d = direct('distante-conflictuelle');
+    expect(d.strokes.map((s) => [s.kind, (s as LinePrimitive).dash])).toEqual([
+      ['line', '3,4'],
+      ['polyline', undefined],
+    ]);
+  });
+
+  it('draws proche-conflictuelle as two red strands with the zigzag over them', () => {
+    expect(direct('proche-conflictuelle').strokes.map((s) => s.kind)).toEqual(['line', 'line', 'polyline']);
+  });
+
+  it('breaks rompue-reparee by 5, with two bars and a bridge rising above the line', () => {
+    const d = direct('rompue-reparee');
+    expect(d.strokes.map((s) => s.kind)).toEqual(['line', 'line', 'line', 'line', 'quad']);
+    expect(d.strokes[0]).toMatchObject({ x1: 55, x2: 127.5, stroke: '#059669' });
+    expect(d.strokes[1]).toMatchObject({ x1: 132.5, x2: 205 });
+    expect(d.strokes[2]).toMatchObject({ x1: 127.5, y1: 41.5, x2: 127.5, y2: 50.5, strokeWidth: 2 });
+    expect(d.strokes[4]).toMatchObject({ from: { x: 125.5, y: 46 }, control: { x: 130, y: 28 }, to: { x: 134.5, y: 46 } });
+  });
+
+  it.each([
+    ['bToA', 'markerStart'],
+    ['aToB', 'markerEnd'],
+  ])('puts the arrowhead of violence-sexuelle %s on the %s', (direction, end) => {
+    const [line] = direct('violence-sexuelle', { direction }).strokes as LinePrimitive[];
+    expect(line).toMatchObject({ stroke: '#b91c1c', strokeWidth: 3, dash: '10,4,2,4', [end]: 'abuse-arrow' });
+    expect(Object.keys(line).filter((k) => k.startsWith('marker'))).toEqual([end]);
+  });
+
+  it('puts arrowheads at both ends for mutuelle, none without direction, one marker per link on the canvas', () => {
+    expect(direct('violence-sexuelle', { direction: 'mutuelle' }).strokes[0]).toMatchObject({ markerStart: 'abuse-arrow', markerEnd: 'abuse-arrow' });
+    expect(direct('violence-sexuelle').arrowMarker).toBeNull();
+    const canvas = draw(pair, [directLink('x', 'a', 'b', { emotionalType: 'negligence', direction: 'aToB' })], 'x', 'canvas');
+    expect(canvas.arrowMarker).toBe('abuse-arrow-x');
+    expect(canvas.strokes[0]).toMatchObject({ markerEnd: 'abuse-arrow-x' });
+  });
+
+  it('carries the arrows on the zigzag of physical violence', () => {
+    const d = direct('violence-physique', { direction: 'aToB' });
+    expect(d.strokes).toHaveLength(1);
+    expect(d.strokes[0]).toMatchObject({ kind: 'polyline', markerEnd: 'abuse-arrow', strokeWidth: 2.5 });
+  });
+
+  it('writes the incest text 15 below the middle and the label 8 above it', () => {
+    const d = direct('violence-sexuelle', { incest: true, dateDebut: '1990' });
+    expect(d.incest).toMatchObject({ x: 130, y: 61, lines: [translate('notation.inceste')], size: 10.5, fill: '#b91c1c', halo: 3 });
+    expect(d.label).toMatchObject({ x: 130, y: 38, lines: [`${translate('notation.periode.depuis')} 1990`] });
+  });
+
+  it('writes the incest text of a sibling line on the canvas only', () => {
+    const links = [directLink('x', 'a', 'b', { structuralType: 'germain', incest: true })];
+    expect(draw(pair, links, 'x').incest).toBeNull();
+    expect(draw(pair, links, 'x', 'canvas').incest).not.toBeNull();
+  });
+
+  it('dims a link outside the analysis focus', () => {
+    expect(direct('proche', { analyseEstompe: true }).opacity).toBe(0.15);
+  });
+});
+
+describe('couple lines', () => {
+  const nodes = [person('h', 0, 0, { gender: 'homme' }), person('f', 200, 0, { gender: 'femme' }), union('u', 118, 34)];
+
+  it('draws a divorced couple with two slashes 11 apart at the mark and the label on the right link only', () => {
+    const data = { structuralType: 'divorce', dateUnion: '1985', dateDivorce: '1996' };
+    const links = [partnerLink('l', 'h', 'u', 'union-left', data), partnerLink('r', 'f', 'u', 'union-right', data)];
+    const left = draw(nodes, links, 'l');
+    const right = draw(nodes, links, 'r');
+    expect(left.decor).toEqual([]);
+    expect(left.label).toBeNull();
+    expect(right.decor).toEqual([
+      { kind: 'line', x1: 120.5, y1: 38, x2: 128.5, y2: 54, stroke: '#1f2937', strokeWidth: 2 },
+      { kind: 'line', x1: 131.5, y1: 38, x2: 139.5, y2: 54, stroke: '#1f2937', strokeWidth: 2 },
+    ]);
+    const m = translate('notation.union.mariage');
+    const dv = translate('notation.union.divorce');
+    expect(right.label).toMatchObject({ x: 130, y: 36, lines: [`${m} 1985 — ${dv} 1996`] });
+    // Level couple: straight lines from each outline to the union point.
+    expect(left.path).toEqual([{ x: 55, y: 46 }, { x: 130, y: 46 }]);
+    expect(right.path).toEqual([{ x: 210.79, y: 46 }, { x: 130, y: 46 }]);
+  });
+
+  it('colours a marriage with conflict red, without zigzag', () => {
+    const data = { emotionalType: 'conflictuelle' };
+    const links = [partnerLink('l', 'h', 'u', 'union-left', data), partnerLink('r', 'f', 'u', 'union-right', data)];
+    expect(draw(nodes, links, 'l').strokes).toEqual([
+      { kind: 'line', x1: 55, y1: 46, x2: 130, y2: 46, stroke: '#dc2626', strokeWidth: 2, fill: 'none' },
+    ]);
+  });
+
+  it('draws a consanguineous couple as two lines 5 apart that bend together', () => {
+    // The union is lowered by 20: the lines bend 12 before it.
+    const lowered = [person('h', 0, 0, { gender: 'homme' }), person('f', 200, 0, { gender: 'femme' }), union('u', 118, 54)];
+    const data = { consanguineous: true };
+    const links = [partnerLink('l', 'h', 'u', 'union-left', data), partnerLink('r', 'f', 'u', 'union-right', data)];
+    const strands = draw(lowered, links, 'l').strokes as PolylinePrimitive[];
+    expect(strands).toHaveLength(2);
+    // Lowered by 20: the leaving point rises by 20 (26), then ±2.5.
+    expect(strands[0].points).toEqual([
+      { x: 55, y: 23.5 },
+      { x: 120.5, y: 23.5 },
+      { x: 120.5, y: 63.5 },
+      { x: 130, y: 63.5 },
+    ]);
+    expect(strands[1].points).toEqual([
+      { x: 55, y: 28.5 },
+      { x: 115.5, y: 28.5 },
+      { x: 115.5, y: 68.5 },
+      { x: 130, y: 68.5 },
+    ]);
+  });
+
+  it('keeps one label line when the union is not level and wraps it in the gap otherwise', () => {
+    const data = { dateUnion: '12/05/1985', dateSeparation: '03/04/1990', structuralType: 'separation' };
+    const links = [partnerLink('l', 'h', 'u', 'union-left', data), partnerLink('r', 'f', 'u', 'union-right', data)];
+    expect(draw(nodes, links, 'r').label!.lines).toHaveLength(2);
+    const lowered = [nodes[0], nodes[1], union('u', 118, 54)];
+    expect(draw(lowered, links, 'r').label!.lines).toHaveLength(1);
+  });
+});
+
+describe('children, twins and siblings', () => {
+  it('draws each child as a comb tooth from the union centre through the shared bar', () => {
+    const nodes = [union('u', 118, 34), person('c', 50, 230), person('d', 200, 230, { lifeSymbol: 'grossesse' })];
+    const links = [childLink('f1', 'u', 'c', { filiationKind: 'adoption' }), childLink('f2', 'u', 'd')];
+    const [a, b] = drawLinks(nodes, links, 'document');
+    expect(a.path).toEqual([{ x: 130, y: 46 }, { x: 130, y: 140.5 }, { x: 80, y: 140.5 }, { x: 80, y: 235 }]);
+    expect(a.strokes[0]).toMatchObject({ dash: '7,4' });
+    // A pregnancy is met at its box top.
+    expect(b.path.at(-1)).toEqual({ x: 230, y: 230 });
+  });
+
+  it('starts a filiation from a single parent at the bottom anchor', () => {
+    const nodes = [person('p', 0, 0), person('c', 0, 230)];
+    const d = draw(nodes, [childLink('f', 'p', 'c', {}, true)], 'f');
+    expect(d.path[0]).toEqual({ x: 30, y: 55 });
+  });
+
+  it('joins twins through an apex 34 above the higher top, identical twins with a bar', () => {
+    const nodes = [person('a', 0, 230, { gender: 'femme' }), person('b', 100, 230, { gender: 'femme' })];
+    const links = [directLink('t', 'a', 'b', { structuralType: 'jumeaux-mono', emotionalType: 'proche' }, ['top', 'top'])];
+    const d = draw(nodes, links, 't');
+    expect(d.path).toEqual([{ x: 30, y: 235 }, { x: 80, y: 201 }, { x: 130, y: 235 }]);
+    expect(d.strokes[0]).toMatchObject({ stroke: '#1f2937', strokeWidth: 2 });
+    const bar = d.strokes[1] as LinePrimitive;
+    expect([bar.x1, bar.x2]).toEqual([52.5, 107.5]);
+    expect(bar.y1).toBeCloseTo(219.7);
+    // The canvas uses the resolved colour.
+    expect(draw(nodes, links, 't', 'canvas').strokes[0]).toMatchObject({ stroke: '#059669' });
+  });
+
+  it('raises a nested sibling line by its stagger at both ends', () => {
+    const nodes = [person('a', 0, 0, { gender: 'femme' }), person('b', 110, 0, { gender: 'homme' }), person('c', 220, 0)];
+    const links = [
+      directLink('ac', 'a', 'c', { structuralType: 'germain' }),
+      directLink('ab', 'a', 'b', { structuralType: 'germain' }),
+    ];
+    expect(draw(nodes, links, 'ac').path).toEqual([{ x: 49.21, y: 46 }, { x: 241, y: 46 }]);
+    // Stagger 16: at the centre height the circle's half-width is 25.
+    expect(draw(nodes, links, 'ab').path).toEqual([{ x: 55, y: 30 }, { x: 115, y: 30 }]);
+  });
+
+  it('skips a link whose end is missing', () => {
+    const index = buildDrawingIndex(pair, []);
+    expect(drawLink(directLink('x', 'a', 'zz'), index, 'document')).toBeNull();
+  });
+});
