@@ -142,7 +142,12 @@ function layerOf(link: LinkView): LinkLayer {
  * The drawing of one link, or null when an end is missing. Links are expected to carry their reconciled couple
  * fields and derived offsets.
  */
-export function drawLink(link: LinkView, index: DrawingIndex, target: DrawingTarget): LinkDrawing | null {
+export function drawLink(
+  link: LinkView,
+  index: DrawingIndex,
+  target: DrawingTarget,
+  options: { texts?: boolean } = {},
+): LinkDrawing | null {
   const source = index.nodes.get(link.source);
   const end = index.nodes.get(link.target);
   if (!source || !end) return null;
@@ -152,7 +157,9 @@ export function drawLink(link: LinkView, index: DrawingIndex, target: DrawingTar
   const marker = hasArrows ? (target === 'document' ? ARROW.sharedId : `${ARROW.canvasIdPrefix}${link.id}`) : null;
   const steps = target === 'document' ? LINK.zigzagStepsDocument : LINK.zigzagStepsCanvas;
   const layer = layerOf(link);
-  const text = linkDateLabel(data);
+  // The skeleton needs no texts; leaving them out keeps the layout's scoring cheap.
+  const withTexts = options.texts !== false;
+  const text = withTexts ? linkDateLabel(data) : '';
   const base = {
     id: link.id,
     layer,
@@ -198,7 +205,7 @@ export function drawLink(link: LinkView, index: DrawingIndex, target: DrawingTar
         decor.push(lineOf(s, { stroke: INK, strokeWidth: LINK.slashWidth }));
       }
     }
-    const shown = labelForHandle(text, link.targetHandle ?? undefined);
+    const shown = withTexts ? labelForHandle(text, link.targetHandle ?? undefined) : null;
     let label: TextPrimitive | null = null;
     if (shown !== null) {
       const partners = index.partners.get(link.target);
@@ -267,7 +274,7 @@ export function drawLink(link: LinkView, index: DrawingIndex, target: DrawingTar
   b = { x: moved.x2, y: moved.y2 };
   const drawn = styledStraightLine(a, b, style, steps, marker);
   const m = middle(a, b);
-  const showIncest = data.incest === true && (target === 'canvas' || layer === 'normal');
+  const showIncest = withTexts && data.incest === true && (target === 'canvas' || layer === 'normal');
   const incest: TextPrimitive | null = showIncest
     ? {
         kind: 'text',

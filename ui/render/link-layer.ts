@@ -15,10 +15,11 @@ export function drawLinks(
   nodes: readonly NodeView[],
   links: readonly LinkView[],
   target: DrawingTarget,
+  options: { texts?: boolean } = {},
 ): LinkDrawing[] {
-  const prepared = withDerivedOffsets(nodes, links);
+  const prepared = withDerivedOffsets(nodes, links, { marks: options.texts !== false });
   const index = buildDrawingIndex(nodes, prepared);
-  const drawings = prepared.map((l) => drawLink(l, index, target)).filter((d): d is LinkDrawing => d !== null);
+  const drawings = prepared.map((l) => drawLink(l, index, target, options)).filter((d): d is LinkDrawing => d !== null);
   return LINK_LAYER_ORDER.flatMap((layer) => drawings.filter((d) => d.layer === layer));
 }
 

@@ -98,16 +98,67 @@ function strictlyInside(value: number, interval: Interval): boolean {
   return interval.min < value && value < interval.max;
 }
 
-/** Crossings a set of children bar levels would cause between combs of one rank. */
-function combCost(ordered: readonly Comb[], levels: readonly number[]): number {
-  let cost = 0;
-  for (let i = 0; i < ordered.length; i += 1) {
-    for (let j = i + 1; j < ordered.length; j += 1) {
-      if (ordered[i].rank !== ordered[j].rank || levels[i] === levels[j]) continue;
-      const [upper, lower] = levels[i] < levels[j] ? [ordered[i], ordered[j]] : [ordered[j], ordered[i]];
-      cost += upper.drops.filter((d) => lower.bars.some((bar) => strictlyInside(d, bar))).length;
-      cost += lower.drops.length * upper.bars.filter((bar) => strictlyInside(lower.trunk, bar)).length;
+/** Crossings when `upper` has the higher bar: its drops through the other's bars, the other's trunk through its bars. */
+function pairCost(upper: Comb, lower: Comb): number {
+  const drops = upper.drops.filter((d) => lower.bars.some((bar) => strictlyInside(d, bar))).length;
+  return drops + lower.drops.length * upper.bars.filter((bar) => strictlyInside(lower.trunk, bar)).length;
+}
+
+/**
+ * The combs of one band with their overlapping neighbours. Only combs whose spans overlap can cross (a drop or a
+ * trunk strictly inside a bar lies inside both spans), so levels and costs need only these pairs.
+ */
+interface BandGraph {
+  readonly combs: readonly Comb[];
+  /** Per comb index, the indices of the combs whose spans overlap its own. */
+  readonly neighbours: readonly number[][];
+  readonly overlapping: readonly ReadonlySet<number>[];
+  /** Per overlapping pair of one rank [i, j] (i < j): cost when i is upper, cost when j is upper. */
+  readonly pairs: readonly { i: number; j: number; iUpper: number; jUpper: number }[];
+}
+
+function bandGraph(combs: readonly Comb[]): BandGraph {
+  const neighbours: number[][] = combs.map(() => []);
+  const pairs: { i: number; j: number; iUpper: number; jUpper: number }[] = [];
+  const bySpan = combs.map((_, i) => i).sort((a, b) => combs[a].span.min - combs[b].span.min);
+  for (let p = 0; p < bySpan.length; p += 1) {
+    const a = bySpan[p];
+    for (let q = p + 1; q < bySpan.length; q += 1) {
+      const b = bySpan[q];
+      if (combs[b].span.min >= combs[a].span.max) break;
+      if (!overlapsOpen(combs[a].span, combs[b].span)) continue;
+      neighbours[a].push(b);
+      neighbours[b].push(a);
+      if (combs[a].rank !== combs[b].rank) continue;
+      const [i, j] = a < b ? [a, b] : [b, a];
+      pairs.push({ i, j, iUpper: pairCost(combs[i], combs[j]), jUpper: pairCost(combs[j], combs[i]) });
     }
+  }
+  return { combs, neighbours, pairs, overlapping: neighbours.map((list) => new Set(list)) };
+}
+
+/** Levels (per comb index) of an ordering: each comb takes the smallest level no earlier overlapping comb holds. */
+function orderLevels(graph: BandGraph, order: readonly number[]): number[] {
+  const position = new Array<number>(order.length);
+  order.forEach((comb, k) => (position[comb] = k));
+  const levels = new Array<number>(order.length).fill(0);
+  for (const comb of order) {
+    // Levels never exceed the cap (3), so the levels held by earlier neighbours fit in a small bit set.
+    let taken = 0;
+    for (const other of graph.neighbours[comb]) if (position[other] < position[comb]) taken |= 1 << levels[other];
+    let level = 0;
+    while (level < LINK.childrenBarLevels && (taken & (1 << level)) !== 0) level += 1;
+    levels[comb] = level;
+  }
+  return levels;
+}
+
+/** Crossings a set of children bar levels would cause between combs of one rank. */
+function combCost(graph: BandGraph, levels: readonly number[]): number {
+  let cost = 0;
+  for (const { i, j, iUpper, jUpper } of graph.pairs) {
+    if (levels[i] === levels[j]) continue;
+    cost += levels[i] < levels[j] ? iUpper : jUpper;
   }
   return cost;
 }
@@ -116,18 +167,21 @@ const MAX_SWEEPS = 3;
 
 /** Levels of the children bars of one band, after the neighbour-swap search that lowers their crossings. */
 function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[] } {
-  let ordered = [...combs].sort(byLengthThenMinThenId);
-  const levelsOf = (order: readonly Comb[]) => assignLevels(order, LINK.childrenBarLevels);
-  let cost = combCost(ordered, levelsOf(ordered));
-  if (ordered.length > 1) {
+  const sorted = [...combs].sort(byLengthThenMinThenId);
+  const graph = bandGraph(sorted);
+  let order = sorted.map((_, i) => i);
+  let cost = combCost(graph, orderLevels(graph, order));
+  if (order.length > 1) {
     for (let sweep = 0; sweep < MAX_SWEEPS && cost > 0; sweep += 1) {
       let kept = false;
-      for (let i = 0; i + 1 < ordered.length; i += 1) {
-        const candidate = [...ordered];
+      for (let i = 0; i + 1 < order.length; i += 1) {
+        // Two combs whose spans do not overlap keep every level when swapped: nothing to try.
+        if (!graph.overlapping[order[i]].has(order[i + 1])) continue;
+        const candidate = [...order];
         [candidate[i], candidate[i + 1]] = [candidate[i + 1], candidate[i]];
-        const candidateCost = combCost(candidate, levelsOf(candidate));
+        const candidateCost = combCost(graph, orderLevels(graph, candidate));
         if (candidateCost < cost) {
-          ordered = candidate;
+          order = candidate;
           cost = candidateCost;
           kept = true;
         }
@@ -135,7 +189,8 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
       if (!kept) break;
     }
   }
-  return { ordered, levels: levelsOf(ordered) };
+  const levels = orderLevels(graph, order);
+  return { ordered: order.map((i) => sorted[i]), levels: order.map((i) => levels[i]) };
 }
 
 /** Downward offset of children bars whose combs overlap in one band, per filiation link. */
@@ -187,6 +242,7 @@ export function marqueCouple(
   index: DrawingIndex = buildDrawingIndex(nodes, links),
 ): Map<string, CoupleMark> {
   const shrink = LINK.markObstacleShrink;
+  // Obstacles sorted by top: every shrunk box is 50 high, so those spanning a height v have tops in (v − 50, v).
   const obstacles = nodes
     .filter(isPersonNodeView)
     .map((n) => ({
@@ -194,7 +250,19 @@ export function marqueCouple(
       right: n.position.x + SYMBOL.box - shrink,
       top: n.position.y + shrink,
       bottom: n.position.y + SYMBOL.box - shrink,
-    }));
+    }))
+    .sort((a, b) => a.top - b.top);
+  const obstacleHeight = SYMBOL.box - 2 * shrink;
+  const firstWithTopAbove = (limit: number): number => {
+    let lo = 0;
+    let hi = obstacles.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (obstacles[mid].top > limit) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  };
   const result = new Map<string, CoupleMark>();
   for (const [unionId, partners] of index.partners) {
     const union = index.nodes.get(unionId);
@@ -210,9 +278,13 @@ export function marqueCouple(
         const b = line.points[k + 1];
         if (a.y !== b.y) continue;
         const v = a.y;
-        let pieces: Interval[] = [{ min: Math.min(a.x, b.x), max: Math.max(a.x, b.x) }];
-        for (const o of obstacles) {
+        const segmentMin = Math.min(a.x, b.x);
+        const segmentMax = Math.max(a.x, b.x);
+        let pieces: Interval[] = [{ min: segmentMin, max: segmentMax }];
+        for (let k = firstWithTopAbove(v - obstacleHeight); k < obstacles.length && obstacles[k].top < v; k += 1) {
+          const o = obstacles[k];
           if (!(o.top < v && v < o.bottom)) continue;
+          if (o.right + LINK.markClearance <= segmentMin || o.left - LINK.markClearance >= segmentMax) continue;
           const cut = { min: o.left - LINK.markClearance, max: o.right + LINK.markClearance };
           pieces = pieces.flatMap((p) => {
             if (!overlapsOpen(p, cut)) return [p];
@@ -259,11 +331,15 @@ export function deportParallele(links: readonly LinkView[]): Map<string, number>
 }
 
 /** Link copies carrying the four derived offsets; a field is set only when non-zero and removed otherwise. */
-export function withDerivedOffsets<L extends LinkView>(nodes: readonly NodeView[], links: readonly L[]): L[] {
-  const index = buildDrawingIndex(nodes, links);
+export function withDerivedOffsets<L extends LinkView>(
+  nodes: readonly NodeView[],
+  links: readonly L[],
+  options: { marks?: boolean } = {},
+): L[] {
   const siblings = siblingStagger(nodes, links);
   const combs = filiationStagger(nodes, links);
-  const marks = marqueCouple(nodes, links, index);
+  // Couple marks place slashes and labels only; a drawing without them (the skeleton) can skip their search.
+  const marks = options.marks === false ? new Map<string, CoupleMark>() : marqueCouple(nodes, links, buildDrawingIndex(nodes, links));
   const duplicates = deportParallele(links);
   return links.map((link) => {
     const data: Record<string, unknown> = { ...link.data };

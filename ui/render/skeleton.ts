@@ -1,6 +1,7 @@
 // The skeleton of a drawing, as the layout's crossing count reads it: the straight pieces of every link's
 // strokes, computed from exactly the geometry the SVG document draws.
 
+import { reconciledLinks } from './legend.ts';
 import { drawLinks, type SkeletonLink } from './link-layer.ts';
 import { isUnionNode, roleOf, structuralTypeOfView } from './link-roles.ts';
 import type { Primitive } from './primitives.ts';
@@ -35,9 +36,10 @@ export function strokeSegments(primitive: Primitive): Segment[] {
  * duplicate offsets applied; separation marks left out). Links whose ends are missing are left out.
  */
 export function skeletonSegments(nodes: readonly NodeView[], links: readonly LinkView[]): SkeletonLink[] {
-  const byId = new Map(links.map((l) => [l.id, l]));
+  const reconciled = reconciledLinks(links);
+  const byId = new Map(reconciled.map((l) => [l.id, l]));
   const nodeById = new Map(nodes.map((n) => [n.id, n]));
-  return drawLinks(nodes, links, 'document').map((drawing) => {
+  return drawLinks(nodes, reconciled, 'document', { texts: false }).map((drawing) => {
     const link = byId.get(drawing.id)!;
     const role = roleOf(link);
     const source = nodeById.get(link.source);
