@@ -177,6 +177,9 @@ export const LINK = {
   bandHeight: 230,
 } as const;
 
+/** Labels laid over the canvas as text boxes (four white shadows of 3 as a halo). */
+export const CANVAS_LABEL = { oneLineRaise: 2, bottomDrop: 4, halo: 3 } as const;
+
 export const TINTS = {
   encre: INK,
   vert: GREEN,

@@ -2,8 +2,6 @@
 
 import { translate } from '../i18n/index.ts';
 import { drawnDeceased } from '../core/person-labels.ts';
-import { applyCoupleFields } from '../model/couple-fields.ts';
-import type { Link } from '../model/types.ts';
 import {
   ABUSE_RED,
   CLINICAL_MARKERS,
@@ -18,6 +16,7 @@ import {
   WHITE,
 } from './constants.ts';
 import { metadataOf } from './link-geometry.ts';
+import { reconciledLinks } from './reconcile.ts';
 import { isPartnerLinkView, isPersonNodeView, roleOf, structuralTypeOfView } from './link-roles.ts';
 import { isKnownQuality, styleMaskedByStructure } from './link-style.ts';
 import type { Primitive, StrokeStyle, TextPrimitive } from './primitives.ts';
@@ -210,11 +209,6 @@ export function legendSamples(): LegendSample[] {
 const GENDER_KEYS = new Set(['homme', 'femme', 'non-binaire']);
 const OWN_STRUCTURAL_ENTRIES = new Set(['union-libre', 'fiancailles', 'separation', 'divorce', 'jumeaux', 'jumeaux-mono']);
 
-/** Reconciled copies of the links: both partner links of a couple carry the same couple fields. */
-export function reconciledLinks<L extends LinkView>(links: readonly L[]): L[] {
-  const withData = links.map((l) => (l.data ? l : ({ ...l, data: {} } as L)));
-  return applyCoupleFields(withData as unknown as readonly Link[]) as unknown as L[];
-}
 
 export function legendKeys(
   nodes: readonly NodeView[],

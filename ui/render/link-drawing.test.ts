@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { translate } from '../i18n/index.ts';
 import { childLink, directLink, partnerLink, person, union } from './drawing-fixtures.ts';
-import { drawLink, type LinkDrawing } from './link-drawing.ts';
+import { canvasLabelPlacement, drawLink, type LinkDrawing } from './link-drawing.ts';
 import { drawLinks } from './link-layer.ts';
 import { buildDrawingIndex } from './link-roles.ts';
 import type { LinePrimitive, PolylinePrimitive } from './primitives.ts';
@@ -210,5 +210,14 @@ describe('children, twins and siblings', () => {
   it('skips a link whose end is missing', () => {
     const index = buildDrawingIndex(pair, []);
     expect(drawLink(directLink('x', 'a', 'zz'), index, 'document')).toBeNull();
+  });
+});
+
+describe('canvas label placement', () => {
+  it.each([
+    [['m 1985'], { x: 10, y: 18, align: 'centre' }],
+    [['m 1985', 'd 1996'], { x: 10, y: 24, align: 'bottom' }],
+  ])('%j', (lines, expected) => {
+    expect(canvasLabelPlacement({ kind: 'text', x: 10, y: 20, lines, size: 11, fill: '#000' })).toEqual(expected);
   });
 });

@@ -1,6 +1,6 @@
 // The primitives of every link, computed once and drawn by both the canvas and the SVG document.
 
-import { ABUSE_RED, ARROW, INK, LINK, SYMBOL } from './constants.ts';
+import { ABUSE_RED, ARROW, CANVAS_LABEL, INK, LINK, SYMBOL } from './constants.ts';
 import { coupleLinePoints, coupleMarkOf } from './couple-geometry.ts';
 import {
   cutBars,
@@ -300,3 +300,12 @@ export function drawLink(
 }
 
 
+
+/**
+ * Where the canvas sets a label box: a one-line label is centred on its point raised by a further 2; a label of
+ * several lines has its bottom centre 4 below its point.
+ */
+export function canvasLabelPlacement(label: TextPrimitive): { x: number; y: number; align: 'centre' | 'bottom' } {
+  if (label.lines.length <= 1) return { x: label.x, y: label.y - CANVAS_LABEL.oneLineRaise, align: 'centre' };
+  return { x: label.x, y: label.y + CANVAS_LABEL.bottomDrop, align: 'bottom' };
+}

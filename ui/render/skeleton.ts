@@ -1,7 +1,7 @@
 // The skeleton of a drawing, as the layout's crossing count reads it: the straight pieces of every link's
 // strokes, computed from exactly the geometry the SVG document draws.
 
-import { reconciledLinks } from './legend.ts';
+import { reconciledLinks } from './reconcile.ts';
 import { drawLinks, type SkeletonLink } from './link-layer.ts';
 import { isUnionNode, roleOf, structuralTypeOfView } from './link-roles.ts';
 import type { Primitive } from './primitives.ts';

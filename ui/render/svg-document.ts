@@ -4,7 +4,8 @@
 import { ABUSE_RED, ARROW, DOCUMENT, HOUSEHOLD_FRAME, TEAL, WHITE, GREY } from './constants.ts';
 import { householdFrames } from '../model/households.ts';
 import type { GenogramNode, HouseholdFrame } from '../model/types.ts';
-import { buildLegend, reconciledLinks } from './legend.ts';
+import { buildLegend } from './legend.ts';
+import { reconciledLinks } from './reconcile.ts';
 import type { LinkDrawing } from './link-drawing.ts';
 import { drawLinks } from './link-layer.ts';
 import { metadataOf } from './link-geometry.ts';
