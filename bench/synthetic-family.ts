@@ -44,6 +44,9 @@ export function seededRandom(seed: number): () => number {
 const QUALITIES = ['proche', 'conflictuelle', 'distante', 'fusionnelle', 'rompue', 'violence-psychologique'];
 const OLDEST = -3;
 const YOUNGEST = 2;
+/** A second union makes a remarriage; nobody gets more. */
+const MAX_UNIONS = 2;
+const MAX_SIBLINGS = 6;
 
 interface PersonInfo {
   id: string;
@@ -135,15 +138,21 @@ export function syntheticFamily(persons: number, seed = 1): SyntheticFamily {
       link(union, p.id, 'union-children', 'top', { structuralType: 'filiation', emotionalType: 'normale' });
       p.parentUnion = union;
       childrenOf.get(union)!.push(p.id);
-    } else if (roll < 0.6 && p.generation < YOUNGEST) {
+    } else if (roll < 0.6 && p.generation < YOUNGEST && p.unions.length < MAX_UNIONS && (p.unions.length === 0 || random() < 0.3)) {
       // A partner and children; a second union makes half-siblings.
       const year = p.born + 22 + Math.floor(random() * 15);
       const union = coupleOf(p, newPartnerFor(p), year);
       const count = 1 + Math.floor(random() * 3);
       for (let k = 0; k < count; k++) addChild(union, p.generation + 1, year + 1 + 2 * k);
-    } else if (roll < 0.85 && p.parentUnion !== null) {
+    } else if (roll < 0.85 && p.parentUnion !== null && childrenOf.get(p.parentUnion)!.length < MAX_SIBLINGS) {
       const born = p.born + Math.round(random() * 12 - 6);
       const sibling = addChild(p.parentUnion, p.generation, born);
+      if (random() < 0.2) {
+        // A sibling line, sometimes qualified, sometimes doubled by a plain emotional line.
+        const quality = random() < 0.3 ? pick(QUALITIES) : 'normale';
+        link(p.id, sibling.id, 'right', 'left', { structuralType: 'germain', emotionalType: quality });
+        if (random() < 0.3) link(p.id, sibling.id, 'right', 'left', { structuralType: 'normal', emotionalType: 'proche' });
+      }
       if (random() < 0.15) {
         const twin = addChild(p.parentUnion, p.generation, born);
         edges.push({

@@ -12,9 +12,9 @@
  * drawing costs O(n log n). The few sloped segments (twin lines, sibling lines between rows, zigzags) are tested
  * one by one against the segments of the rows they pass through.
  */
-import { skeletonSegments } from '../render/skeleton.ts';
 import type { Segment } from '../render/types.ts';
 import { type LayoutLink, type LayoutNode, isPartnerLink, structuralTypeOf } from './graph.ts';
+import { structuralSkeleton } from './structural-skeleton.ts';
 
 export interface CrossingCount {
   /** Crossings between two lines of which neither is a couple line. */
@@ -55,7 +55,7 @@ export function linksForSkeleton(links: readonly LayoutLink[]): LayoutLink[] {
 /** The structural links of the skeleton drawing of these placed nodes. */
 export function countedLinks(nodes: readonly LayoutNode[], links: readonly LayoutLink[]): CountedLink[] {
   const result: CountedLink[] = [];
-  for (const drawn of skeletonSegments(nodes, linksForSkeleton(links))) {
+  for (const drawn of structuralSkeleton(nodes, linksForSkeleton(links))) {
     const structural =
       drawn.role === 'partner' || drawn.role === 'filiation' || STRUCTURAL_DIRECT.has(drawn.structuralType);
     if (!structural) continue;

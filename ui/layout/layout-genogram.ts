@@ -58,6 +58,8 @@ export class LayoutSearch {
   readonly moves: MoveContext;
   private readonly nodeById: Map<NodeId, LayoutNode>;
   private readonly personCount: number;
+  /** Candidate orders met again (the two branches of the search often try the same ones) are not placed twice. */
+  private readonly seen = new Map<string, Evaluation>();
   evaluations = 0;
 
   constructor(
@@ -76,10 +78,15 @@ export class LayoutSearch {
   }
 
   evaluate(order: LayoutOrder): Evaluation {
+    const key = orderKey(order);
+    const known = this.seen.get(key);
+    if (known) return known.order === order ? known : { ...known, order };
     this.evaluations++;
     const placed = placeNodes(this.nodes, this.nodeById, this.patientId, this.generations, order, this.structure);
     const score = scorePlacement(placed, this.links, this.structure, this.before);
-    return { order, placed, score, value: scoreValue(score) };
+    const evaluation = { order, placed, score, value: scoreValue(score) };
+    this.seen.set(key, evaluation);
+    return evaluation;
   }
 
   /** Sweeps of the sibship moves; each accepted move changes the order the next one starts from. */
@@ -175,6 +182,14 @@ export class LayoutSearch {
 /** The remembered order stays unless the search's winner beats it by the margin or more. */
 export function keepsRememberedOrder(winnerValue: number, rememberedValue: number): boolean {
   return winnerValue > rememberedValue - REMEMBERED_ORDER_MARGIN;
+}
+
+function orderKey(order: LayoutOrder): string {
+  const parts: string[] = [];
+  for (const generation of [...order.keys()].sort((a, b) => a - b)) {
+    parts.push(`\u0001${generation}`, ...order.get(generation)!);
+  }
+  return parts.join('\u0000');
 }
 
 function xLookup(placed: readonly LayoutNode[]): (id: NodeId) => number | undefined {

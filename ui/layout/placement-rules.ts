@@ -47,6 +47,8 @@ export interface PlacementBasis {
   readonly nodeById: ReadonlyMap<NodeId, LayoutNode>;
   readonly unions: ReadonlySet<NodeId>;
   readonly pinned: ReadonlySet<NodeId>;
+  /** Stored x of each pinned person. */
+  readonly pinnedX: ReadonlyMap<NodeId, number>;
   readonly structure: LayoutStructure;
   readonly generations: ReadonlyMap<NodeId, number>;
   readonly patientId: NodeId | undefined;
@@ -66,11 +68,23 @@ export function placementBasis(
   if (known && known.generations === generations && known.patientId === (patientId ?? undefined)) return known;
   const unions = new Set<NodeId>();
   const pinned = new Set<NodeId>();
+  const pinnedX = new Map<NodeId, number>();
   for (const node of nodeById.values()) {
     if (isUnionNode(node)) unions.add(node.id);
-    else if (isPinned(node)) pinned.add(node.id);
+    else if (isPinned(node)) {
+      pinned.add(node.id);
+      pinnedX.set(node.id, node.position.x);
+    }
   }
-  const basis: PlacementBasis = { nodeById, unions, pinned, structure, generations, patientId: patientId ?? undefined };
+  const basis: PlacementBasis = {
+    nodeById,
+    unions,
+    pinned,
+    pinnedX,
+    structure,
+    generations,
+    patientId: patientId ?? undefined,
+  };
   byNodes.set(nodeById, basis);
   return basis;
 }
@@ -102,7 +116,8 @@ export class Placement {
 
   /** A pinned person's stored x, otherwise the x computed so far. */
   effectiveX(id: NodeId): number | undefined {
-    return this.isPinned(id) ? this.storedX(id) : this.x.get(id);
+    const stored = this.basis.pinnedX.get(id);
+    return stored !== undefined ? stored : this.x.get(id);
   }
 
   sameFamily(a: NodeId, b: NodeId): boolean {

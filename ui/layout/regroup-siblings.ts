@@ -19,12 +19,13 @@ interface RowView {
   /** Existing nodes of the row, in row order. */
   readonly ids: readonly NodeId[];
   readonly indexOf: ReadonlyMap<NodeId, number>;
-  /** Obstacles of the row, sorted by position. */
-  readonly obstacles: readonly Obstacle[];
+  /** Obstacles of the row, sorted by position; kept sorted as persons move. */
+  readonly obstacles: Obstacle[];
   /** Where each node with an x stands for the free-place test (a union by its centring position), sorted. */
-  readonly standing: readonly number[];
-  /** Node ids with an x, sorted by x. */
-  readonly byX: readonly NodeId[];
+  readonly standing: number[];
+  /** Node ids with an x, sorted by x, and their x. */
+  readonly byX: NodeId[];
+  readonly byXValues: number[];
 }
 
 export function regroupSiblings(p: Placement): void {
@@ -71,18 +72,43 @@ export function regroupSiblings(p: Placement): void {
     }
     obstacles.sort((a, b) => a.at - b.at);
     standing.sort((a, b) => a - b);
-    byX.sort((a, b) => x(a)! - x(b)!);
-    const view = { ids, indexOf, obstacles, standing, byX };
+    const withX = byX.map((id) => [x(id)!, id] as const).sort((a, b) => a[0] - b[0]);
+    const view: RowView = {
+      ids,
+      indexOf,
+      obstacles,
+      standing,
+      byX: withX.map((e) => e[1]),
+      byXValues: withX.map((e) => e[0]),
+    };
     views.set(generation, view);
     return view;
   };
+  /** Moves a person and keeps the sorted rows already built in step with it. */
   const moveTo = (id: NodeId, to: number) => {
-    if (p.x.get(id) === to) return;
+    const from = p.x.get(id);
+    if (from === undefined || from === to || p.isPinned(id)) return;
     p.x.set(id, to);
-    // The moved person's row changed; so did the row of its own children, where it stands as a source.
-    const generation = p.generationOf(id);
-    views.delete(generation);
-    if (childrenByUnion.has(id)) for (const c of childrenByUnion.get(id)!) views.delete(p.generationOf(c));
+    const own = views.get(p.generationOf(id));
+    if (own) {
+      const parent = parentUnionOfPerson.get(id);
+      if (parent !== undefined) moveObstacle(own.obstacles, from, to, parent);
+      moveValue(own.standing, from, to);
+      const at = indexOfId(own.byXValues, own.byX, from, id);
+      if (at >= 0) {
+        own.byX.splice(at, 1);
+        own.byXValues.splice(at, 1);
+        const into = upperBound(own.byXValues, to, (v) => v);
+        own.byX.splice(into, 0, id);
+        own.byXValues.splice(into, 0, to);
+      }
+    }
+    // As a single parent, the person also stands as an obstacle in its children's row.
+    const generations = new Set((childrenByUnion.get(id) ?? []).filter((c) => nodeById.has(c)).map((c) => p.generationOf(c)));
+    for (const g of generations) {
+      const view = views.get(g);
+      if (view) moveObstacle(view.obstacles, from + CENTRING_OFFSET, to + CENTRING_OFFSET, id);
+    }
   };
 
   for (const [source, allChildren] of childrenByUnion) {
@@ -161,7 +187,7 @@ export function regroupSiblings(p: Placement): void {
     }
     if (start === undefined) continue;
     const sorted = row.byX;
-    const startIndex = sorted.indexOf(start);
+    const startIndex = indexOfId(row.byXValues, row.byX, x(start)!, start);
     if (startIndex < 0) continue;
     const joins = (id: NodeId) => (block.has(id) || isChild.has(id)) && !isLoose.has(id);
     let lo = startIndex;
@@ -184,6 +210,27 @@ export function regroupSiblings(p: Placement): void {
       moveTo(c, goLeft ? n - (count - t) * SIBLING_SPACING : pEnd + (t + 1) * SIBLING_SPACING),
     );
   }
+}
+
+function moveObstacle(obstacles: Obstacle[], from: number, to: number, owner: NodeId): void {
+  for (let i = lowerBound(obstacles, from, (o) => o.at); i < obstacles.length && obstacles[i].at === from; i++) {
+    if (obstacles[i].owner !== owner) continue;
+    obstacles.splice(i, 1);
+    obstacles.splice(upperBound(obstacles, to, (o) => o.at), 0, { at: to, owner });
+    return;
+  }
+}
+
+function moveValue(values: number[], from: number, to: number): void {
+  const i = lowerBound(values, from, (v) => v);
+  if (i >= values.length || values[i] !== from) return;
+  values.splice(i, 1);
+  values.splice(upperBound(values, to, (v) => v), 0, to);
+}
+
+function indexOfId(values: readonly number[], ids: readonly NodeId[], x: number, id: NodeId): number {
+  for (let i = lowerBound(values, x, (v) => v); i < values.length && values[i] === x; i++) if (ids[i] === id) return i;
+  return -1;
 }
 
 /** How many sorted values lie strictly between lo and hi. */

@@ -1,0 +1,291 @@
+/**
+ * The straight segments of the structural links of a skeleton drawing, computed for the crossing count.
+ *
+ * The geometry is the renderer's: couple lines, children's combs, sibling and twin lines are built with its own
+ * functions, so the segments are the ones `skeletonSegments` returns for these links (a test compares the two on
+ * many drawings). What differs is the cost: the layout scores dozens of candidate placements per run, so this
+ * leaves out what holds no segment (labels, couple marks, emotional lines) and computes the children-bar levels
+ * with the overlap graph of each band instead of comparing every pair of combs, with the same result.
+ */
+import { LINK } from '../render/constants.ts';
+import { coupleLinePoints } from '../render/couple-geometry.ts';
+import { styledStraightLine } from '../render/link-drawing.ts';
+import { handlePoint, monozygoticBar, offsetSegment, twinApex } from '../render/link-geometry.ts';
+import { deportParallele, siblingStagger } from '../render/link-offsets.ts';
+import { personIdentity, unionCentre } from '../render/link-roles.ts';
+import { resolvedStyle } from '../render/link-style.ts';
+import { sideAnchorX, topAnchor } from '../render/person-geometry.ts';
+import { strokeSegments } from '../render/skeleton.ts';
+import type { LinkView, NodeView, Point, Segment } from '../render/types.ts';
+import { SYMBOL } from '../render/constants.ts';
+import { isPartnerLink, structuralTypeOf } from './graph.ts';
+
+export interface SkeletonEntry {
+  readonly id: string;
+  readonly role: 'partner' | 'filiation' | 'direct';
+  readonly structuralType: string;
+  readonly unionId: string | null;
+  readonly segments: Segment[];
+}
+
+const TWINS = new Set(['jumeaux', 'jumeaux-mono']);
+const LAYERS = ['partner', 'filiation', 'germain', 'twin'] as const;
+type Layer = (typeof LAYERS)[number];
+
+function layerOf(link: LinkView): Layer | null {
+  if (isPartnerLink(link)) return 'partner';
+  const type = structuralTypeOf(link);
+  if (type === 'filiation') return 'filiation';
+  if (type === 'germain') return 'germain';
+  if (TWINS.has(type)) return 'twin';
+  return null;
+}
+
+function piecesOf(points: readonly Point[], into: Segment[]): void {
+  for (let i = 0; i + 1 < points.length; i++) {
+    into.push({ x1: points[i].x, y1: points[i].y, x2: points[i + 1].x, y2: points[i + 1].y });
+  }
+}
+
+/**
+ * Segments of every structural link (partner, filiation, `germain`, twins) whose two ends exist, in the drawing's
+ * layer order. `links` must hold every `normal` link that doubles a sibling line, as their offsets depend on them.
+ */
+export function structuralSkeleton(nodes: readonly NodeView[], links: readonly LinkView[]): SkeletonEntry[] {
+  const byId = new Map<string, NodeView>();
+  for (const node of nodes) byId.set(node.id, node);
+  const siblings = siblingStagger(nodes, links);
+  const duplicates = deportParallele(links);
+  const combs = filiationStaggerFast(byId, links);
+  const steps = LINK.zigzagStepsDocument;
+
+  const byLayer: Record<Layer, SkeletonEntry[]> = { partner: [], filiation: [], germain: [], twin: [] };
+  for (const link of links) {
+    const layer = layerOf(link);
+    if (layer === null) continue;
+    const source = byId.get(link.source);
+    const end = byId.get(link.target);
+    if (!source || !end) continue;
+    const data = link.data ?? {};
+    const segments: Segment[] = [];
+    let unionId: string | null = null;
+
+    if (layer === 'partner') {
+      unionId = link.target;
+      if (end.type !== 'union') {
+        const a = handlePoint(source, link.sourceHandle);
+        piecesOf([a, { x: unionCentre(end).x, y: a.y }], segments);
+      } else {
+        const lines = coupleLinePoints(source, end, data.consanguineous === true);
+        for (const line of lines) {
+          if (line.points.length === 2 && lines.length === 1) {
+            const drawn = styledStraightLine(line.points[0], line.points[1], resolvedStyle(data), steps, null);
+            for (const stroke of drawn.strokes) segments.push(...strokeSegments(stroke));
+          } else piecesOf(line.points, segments);
+        }
+      }
+    } else if (layer === 'filiation') {
+      const fromUnion = source.type === 'union';
+      if (fromUnion) unionId = link.source;
+      const s = fromUnion ? unionCentre(source) : handlePoint(source, 'bottom');
+      const t = topAnchor(end.position.x, end.position.y, personIdentity(end).lifeSymbol);
+      const bar = (s.y + t.y) / 2 + (combs.get(link.id) ?? 0);
+      piecesOf([s, { x: s.x, y: bar }, { x: t.x, y: bar }, t], segments);
+    } else if (layer === 'twin') {
+      const a = topAnchor(source.position.x, source.position.y, personIdentity(source).lifeSymbol);
+      const b = topAnchor(end.position.x, end.position.y, personIdentity(end).lifeSymbol);
+      const apex = twinApex(a.x, a.y, b.x, b.y);
+      piecesOf([a, apex, b], segments);
+      if (structuralTypeOf(link) === 'jumeaux-mono') segments.push(monozygoticBar([a, b], apex));
+    } else {
+      let a: Point;
+      let b: Point;
+      const sideHandles = isSide(link.sourceHandle) && isSide(link.targetHandle);
+      if (sideHandles) {
+        const stagger = siblings.get(link.id) ?? 0;
+        const endOf = (node: NodeView, side: 'left' | 'right'): Point => {
+          const { gender, lifeSymbol } = personIdentity(node);
+          return {
+            x: sideAnchorX(node.position.x, gender, side, SYMBOL.lineOffset - stagger, lifeSymbol),
+            y: node.position.y + SYMBOL.unionLevel - stagger,
+          };
+        };
+        a = endOf(source, link.sourceHandle as 'left' | 'right');
+        b = endOf(end, link.targetHandle as 'left' | 'right');
+      } else {
+        a = handlePoint(source, link.sourceHandle);
+        b = handlePoint(end, link.targetHandle);
+      }
+      const moved = offsetSegment(a.x, a.y, b.x, b.y, duplicates.get(link.id) ?? 0);
+      const drawn = styledStraightLine({ x: moved.x1, y: moved.y1 }, { x: moved.x2, y: moved.y2 }, resolvedStyle(data), steps, null);
+      for (const stroke of drawn.strokes) segments.push(...strokeSegments(stroke));
+    }
+    byLayer[layer].push({
+      id: link.id,
+      role: layer === 'partner' ? 'partner' : layer === 'filiation' ? 'filiation' : 'direct',
+      structuralType: structuralTypeOf(link),
+      unionId,
+      segments,
+    });
+  }
+  return LAYERS.flatMap((layer) => byLayer[layer]);
+}
+
+function isSide(handle: string | null | undefined): boolean {
+  return handle === 'left' || handle === 'right';
+}
+
+interface Comb {
+  readonly id: string;
+  readonly rank: number;
+  readonly trunk: number;
+  readonly drops: readonly number[];
+  readonly min: number;
+  readonly max: number;
+  readonly linkIds: readonly string[];
+}
+
+/**
+ * The children-bar offsets of the renderer (combs of one band ordered longest first, levels by overlap, then
+ * neighbour swaps that lower the crossings between bars of different levels), keyed by filiation link id.
+ * Only combs whose spans overlap can hold a level from each other or add to the cost, so both are computed over
+ * the overlap graph of each band.
+ */
+export function filiationStaggerFast(byId: ReadonlyMap<string, NodeView>, links: readonly LinkView[]): Map<string, number> {
+  const perUnion = new Map<string, LinkView[]>();
+  for (const link of links) {
+    if (isPartnerLink(link) || structuralTypeOf(link) !== 'filiation') continue;
+    const source = byId.get(link.source);
+    if (!source || source.type !== 'union' || !byId.has(link.target)) continue;
+    const list = perUnion.get(link.source);
+    if (list) list.push(link);
+    else perUnion.set(link.source, [link]);
+  }
+  const bands = new Map<number, Comb[]>();
+  for (const [unionId, list] of perUnion) {
+    const union = byId.get(unionId)!;
+    const trunk = unionCentre(union).x;
+    const drops = list.map((l) => byId.get(l.target)!.position.x + SYMBOL.centre);
+    let min = trunk;
+    let max = trunk;
+    for (const d of drops) {
+      if (d < min) min = d;
+      if (d > max) max = d;
+    }
+    const band = Math.round(union.position.y / LINK.bandHeight);
+    const comb: Comb = {
+      id: unionId,
+      rank: Math.round(byId.get(list[0].target)!.position.y),
+      trunk,
+      drops,
+      min,
+      max,
+      linkIds: list.map((l) => l.id),
+    };
+    const combs = bands.get(band);
+    if (combs) combs.push(comb);
+    else bands.set(band, [comb]);
+  }
+  const result = new Map<string, number>();
+  for (const combs of bands.values()) {
+    const { ordered, levels } = bandLevels(combs);
+    ordered.forEach((comb, i) => {
+      if (levels[i] > 0) for (const id of comb.linkIds) result.set(id, LINK.staggerStep * levels[i]);
+    });
+  }
+  return result;
+}
+
+const MAX_SWEEPS = 3;
+
+function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[] } {
+  const ordered = [...combs].sort((a, b) => {
+    const la = a.max - a.min;
+    const lb = b.max - b.min;
+    if (la !== lb) return lb - la;
+    if (a.min !== b.min) return a.min - b.min;
+    return a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
+  });
+  const n = ordered.length;
+  if (n === 1) return { ordered, levels: [0] };
+
+  // Overlap graph over indices of `ordered`, and each edge's cost for either comb being the upper one.
+  const index = new Map<Comb, number>();
+  ordered.forEach((c, i) => index.set(c, i));
+  const neighbours: number[][] = ordered.map(() => []);
+  const edges: { a: number; b: number; aUpper: number; bUpper: number }[] = [];
+  const bySpan = ordered.map((_, i) => i).sort((i, j) => ordered[i].min - ordered[j].min);
+  for (let p = 0; p < bySpan.length; p++) {
+    const ci = ordered[bySpan[p]];
+    for (let q = p + 1; q < bySpan.length && ordered[bySpan[q]].min < ci.max; q++) {
+      const cj = ordered[bySpan[q]];
+      if (!(ci.min < cj.max && cj.min < ci.max)) continue;
+      const [a, b] = [bySpan[p], bySpan[q]];
+      neighbours[a].push(b);
+      neighbours[b].push(a);
+      if (ci.rank === cj.rank) {
+        edges.push({ a, b, aUpper: pairCost(ordered[a], ordered[b]), bUpper: pairCost(ordered[b], ordered[a]) });
+      }
+    }
+  }
+
+  // Positions of combs in the current ordering; levels are those of `assignLevels` on that ordering.
+  const position = new Int32Array(n);
+  const levelOf = new Int32Array(n);
+  const orderIdx = ordered.map((_, i) => i);
+  // Levels from a position on: the greedy choice of each comb depends only on the combs before it.
+  const computeLevels = (from: number) => {
+    for (let pos = from; pos < n; pos++) position[orderIdx[pos]] = pos;
+    for (let pos = from; pos < n; pos++) {
+      const c = orderIdx[pos];
+      let taken = 0;
+      for (const other of neighbours[c]) if (position[other] < pos) taken |= 1 << levelOf[other];
+      let level = 0;
+      while (taken & (1 << level)) level++;
+      levelOf[c] = Math.min(level, LINK.childrenBarLevels);
+    }
+  };
+  const cost = () => {
+    let total = 0;
+    for (const e of edges) {
+      const la = levelOf[e.a];
+      const lb = levelOf[e.b];
+      if (la === lb) continue;
+      total += la < lb ? e.aUpper : e.bUpper;
+    }
+    return total;
+  };
+  const overlap = (a: number, b: number) => ordered[a].min < ordered[b].max && ordered[b].min < ordered[a].max;
+
+  computeLevels(0);
+  let current = edges.length === 0 ? 0 : cost();
+  for (let sweep = 0; sweep < MAX_SWEEPS && current > 0; sweep++) {
+    let kept = false;
+    for (let i = 0; i + 1 < n; i++) {
+      // Swapping two combs that do not overlap changes no level, so it cannot lower the cost.
+      if (!overlap(orderIdx[i], orderIdx[i + 1])) continue;
+      [orderIdx[i], orderIdx[i + 1]] = [orderIdx[i + 1], orderIdx[i]];
+      computeLevels(i);
+      const candidate = cost();
+      if (candidate < current) {
+        current = candidate;
+        kept = true;
+      } else {
+        [orderIdx[i], orderIdx[i + 1]] = [orderIdx[i + 1], orderIdx[i]];
+        computeLevels(i);
+      }
+    }
+    if (!kept) break;
+  }
+  return { ordered: orderIdx.map((i) => ordered[i]), levels: orderIdx.map((i) => levelOf[i]) };
+}
+
+/** Crossings between the bars of two combs when `upper`'s bar is the higher one. */
+function pairCost(upper: Comb, lower: Comb): number {
+  const inside = (v: number, a: number, b: number) => Math.min(a, b) < v && v < Math.max(a, b);
+  let cost = 0;
+  for (const d of upper.drops) if (lower.drops.some((ld) => inside(d, lower.trunk, ld))) cost++;
+  let containing = 0;
+  for (const d of upper.drops) if (inside(lower.trunk, upper.trunk, d)) containing++;
+  return cost + lower.drops.length * containing;
+}
