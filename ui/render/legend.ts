@@ -32,6 +32,8 @@ export interface LegendSample {
   readonly primitives: readonly Primitive[];
 }
 
+const markerColour = (key: string): string => CLINICAL_MARKERS.find((m) => m.key === key)!.colour;
+
 const pts = (...coords: number[]): Point[] => {
   const points: Point[] = [];
   for (let i = 0; i < coords.length; i += 2) points.push({ x: coords[i], y: coords[i + 1] });
@@ -107,10 +109,10 @@ export function legendSamples(): LegendSample[] {
         { kind: 'line', x1: 18, y1: 9, x2: 10, y2: 17, stroke: INK, strokeWidth: 1.6 },
       ],
     },
-    { key: 'addiction', primitives: [{ kind: 'rect', x: 4, y: 13, width: 20, height: 10, fill: '#b45309', opacity: 0.5 }, square] },
-    { key: 'illnessPhysical', primitives: [{ kind: 'rect', x: 14, y: 3, width: 10, height: 20, fill: '#dc2626', opacity: 0.5 }, square] },
-    { key: 'illnessMental', primitives: [{ kind: 'rect', x: 4, y: 3, width: 10, height: 20, fill: '#6d28d9', opacity: 0.5 }, square] },
-    { key: 'recovery', primitives: [square, { kind: 'polygon', points: pts(14, 12, 9, 22, 19, 22), fill: '#047857' }] },
+    { key: 'addiction', primitives: [{ kind: 'rect', x: 4, y: 13, width: 20, height: 10, fill: markerColour('addiction'), opacity: 0.5 }, square] },
+    { key: 'illnessPhysical', primitives: [{ kind: 'rect', x: 14, y: 3, width: 10, height: 20, fill: markerColour('illnessPhysical'), opacity: 0.5 }, square] },
+    { key: 'illnessMental', primitives: [{ kind: 'rect', x: 4, y: 3, width: 10, height: 20, fill: markerColour('illnessMental'), opacity: 0.5 }, square] },
+    { key: 'recovery', primitives: [square, { kind: 'polygon', points: pts(14, 12, 9, 22, 19, 22), fill: markerColour('recovery') }] },
     ...EVENT_CATEGORY_COLOURS.map((c) => eventSample(c.cle, c.couleur)),
     { key: 'union-filiation', width: 34, primitives: [structural()] },
     { key: 'union-libre', width: 34, primitives: [structural('5,4')] },

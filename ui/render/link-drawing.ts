@@ -177,9 +177,9 @@ export function drawLink(
     let zigzag: Point[] | null = null;
     let notLevel: boolean;
     if (!isUnionNode(union)) {
-      // Without a union point, fall back to a straight line at the far end's height.
+      // Without a union point, fall back to a straight line at the height of the far end's centre.
       const a = handlePoint(source, link.sourceHandle);
-      path = [a, { x: c.x, y: a.y }];
+      path = [{ x: a.x, y: c.y }, c];
       strokes.push({ kind: 'polyline', points: path, ...stroke(style, true) });
       notLevel = false;
     } else {
