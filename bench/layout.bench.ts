@@ -110,7 +110,7 @@ export function benchLayoutSize(persons: number): LayoutBenchLine {
   const large = persons >= 1000;
 
   let result = layoutGenogram(nodes, links);
-  const layoutMs = timeRuns(large ? 5 : 9, 2, () => {
+  const layoutMs = timeRuns(large ? 3 : 9, large ? 1 : 2, () => {
     result = layoutGenogram(nodes, links);
   });
 
