@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { translate } from '../i18n/index.ts';
+import { afterEach, describe, expect, it } from 'vitest';
+import { setLocale, translate } from '../i18n/index.ts';
 import { labelForHandle, linkDateLabel, wrapCoupleLabel } from './link-texts.ts';
 
 const m = translate('notation.union.mariage');
@@ -28,6 +28,22 @@ describe('linkDateLabel', () => {
     ['nothing at all', { structuralType: 'mariage' }, ''],
   ])('%s', (_name, data, expected) => {
     expect(linkDateLabel(data)).toBe(expected);
+  });
+
+  describe('in each language', () => {
+    afterEach(() => setLocale('fr'));
+    it.each([
+      ['fr', { structuralType: 'divorce', dateUnion: '1985', dateDivorce: '1996' }, 'm 1985 — d 1996'],
+      ['fr', { structuralType: 'union-libre', dateUnion: '1990', dateSeparation: '1995' }, 'u.l. 1990 — s 1995'],
+      ['fr', { structuralType: 'normal', dateFin: '2005' }, 'jusqu’en 2005'],
+      ['en', { structuralType: 'union-libre', dateUnion: '1990' }, 'LT 1990'],
+      ['en', { structuralType: 'fiancailles', dateUnion: '1990' }, 'eng. 1990'],
+      ['en', { structuralType: 'normal', dateDebut: '2001' }, 'since 2001'],
+      ['en', { structuralType: 'normal', dateFin: '2005' }, 'until 2005'],
+    ])('%s %j', (locale, data, expected) => {
+      setLocale(locale);
+      expect(linkDateLabel(data)).toBe(expected);
+    });
   });
 
   it('gives nothing for a link without data', () => {
