@@ -137,20 +137,20 @@ function bandGraph(combs: readonly Comb[]): BandGraph {
   return { combs, neighbours, pairs, overlapping: neighbours.map((list) => new Set(list)) };
 }
 
-/** Levels (per comb index) of an ordering: each comb takes the smallest level no earlier overlapping comb holds. */
-function orderLevels(graph: BandGraph, order: readonly number[]): number[] {
-  const position = new Array<number>(order.length);
-  order.forEach((comb, k) => (position[comb] = k));
-  const levels = new Array<number>(order.length).fill(0);
-  for (const comb of order) {
+/**
+ * Levels of an ordering, per comb index: each comb takes the smallest level no earlier overlapping comb holds.
+ * Recomputes from position `from` on, reading `position` (comb index → place in the order); earlier levels stand.
+ */
+function relevel(graph: BandGraph, order: readonly number[], position: readonly number[], levels: number[], from = 0): void {
+  for (let k = from; k < order.length; k += 1) {
+    const comb = order[k];
     // Levels never exceed the cap (3), so the levels held by earlier neighbours fit in a small bit set.
     let taken = 0;
-    for (const other of graph.neighbours[comb]) if (position[other] < position[comb]) taken |= 1 << levels[other];
+    for (const other of graph.neighbours[comb]) if (position[other] < k) taken |= 1 << levels[other];
     let level = 0;
     while (level < LINK.childrenBarLevels && (taken & (1 << level)) !== 0) level += 1;
     levels[comb] = level;
   }
-  return levels;
 }
 
 /** Crossings a set of children bar levels would cause between combs of one rank. */
@@ -169,27 +169,39 @@ const MAX_SWEEPS = 3;
 function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[] } {
   const sorted = [...combs].sort(byLengthThenMinThenId);
   const graph = bandGraph(sorted);
-  let order = sorted.map((_, i) => i);
-  let cost = combCost(graph, orderLevels(graph, order));
+  const order = sorted.map((_, i) => i);
+  const position = [...order];
+  const levels = new Array<number>(order.length).fill(0);
+  relevel(graph, order, position, levels);
+  let cost = combCost(graph, levels);
+  const saved = new Array<number>(order.length);
+  const swap = (i: number) => {
+    [order[i], order[i + 1]] = [order[i + 1], order[i]];
+    position[order[i]] = i;
+    position[order[i + 1]] = i + 1;
+  };
   if (order.length > 1) {
     for (let sweep = 0; sweep < MAX_SWEEPS && cost > 0; sweep += 1) {
       let kept = false;
       for (let i = 0; i + 1 < order.length; i += 1) {
         // Two combs whose spans do not overlap keep every level when swapped: nothing to try.
         if (!graph.overlapping[order[i]].has(order[i + 1])) continue;
-        const candidate = [...order];
-        [candidate[i], candidate[i + 1]] = [candidate[i + 1], candidate[i]];
-        const candidateCost = combCost(graph, orderLevels(graph, candidate));
+        for (let k = i; k < order.length; k += 1) saved[order[k]] = levels[order[k]];
+        swap(i);
+        relevel(graph, order, position, levels, i);
+        const candidateCost = combCost(graph, levels);
         if (candidateCost < cost) {
-          order = candidate;
           cost = candidateCost;
           kept = true;
+        } else {
+          // Keep the current ordering: undo the swap and its levels.
+          swap(i);
+          for (let k = i; k < order.length; k += 1) levels[order[k]] = saved[order[k]];
         }
       }
       if (!kept) break;
     }
   }
-  const levels = orderLevels(graph, order);
   return { ordered: order.map((i) => sorted[i]), levels: order.map((i) => levels[i]) };
 }
 
