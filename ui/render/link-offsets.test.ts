@@ -1,4 +1,6 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
+import type { LinkView, NodeView } from './types.ts';
 import { childLink, directLink, partnerLink, person, union } from './drawing-fixtures.ts';
 import { deportParallele, filiationStagger, marqueCouple, siblingStagger, withDerivedOffsets } from './link-offsets.ts';
 import { skeletonSegments } from './skeleton.ts';
@@ -142,5 +144,93 @@ describe('derived offsets on the drawing', () => {
     expect(copy.data).not.toHaveProperty('deportParallele');
     const clean = directLink('b', 'P', 'Q');
     expect(withDerivedOffsets(nodes, [clean])[0]).toBe(clean);
+  });
+});
+
+describe('children bar levels match the plain definition', () => {
+  // The definition, written plainly: levels over every earlier overlapping comb, cost over every pair of one rank,
+  // neighbour swaps tried on copies.
+  interface PlainComb { id: string; rank: number; trunk: number; drops: number[]; min: number; max: number; linkIds: string[] }
+  const overlaps = (a: PlainComb, b: PlainComb) => a.min < b.max && b.min < a.max;
+  const inside = (v: number, lo: number, hi: number) => Math.min(lo, hi) < v && v < Math.max(lo, hi);
+  const levelsOf = (order: PlainComb[]) => {
+    const levels: number[] = [];
+    order.forEach((c, i) => {
+      const taken = new Set(order.slice(0, i).filter((o) => overlaps(o, c)).map((o) => levels[order.indexOf(o)]));
+      let l = 0;
+      while (taken.has(l)) l += 1;
+      levels.push(Math.min(l, 3));
+    });
+    return levels;
+  };
+  const cost = (order: PlainComb[], levels: number[]) => {
+    let total = 0;
+    for (let i = 0; i < order.length; i += 1)
+      for (let j = i + 1; j < order.length; j += 1) {
+        if (order[i].rank !== order[j].rank || levels[i] === levels[j]) continue;
+        const [up, low] = levels[i] < levels[j] ? [order[i], order[j]] : [order[j], order[i]];
+        total += up.drops.filter((d) => low.drops.some((e) => inside(d, low.trunk, e))).length;
+        total += low.drops.length * up.drops.filter((e) => inside(low.trunk, up.trunk, e)).length;
+      }
+    return total;
+  };
+  function plain(nodes: NodeView[], links: LinkView[]): Record<string, number> {
+    const byId = new Map(nodes.map((n) => [n.id, n]));
+    const combs = new Map<string, PlainComb>();
+    for (const l of links) {
+      const u = byId.get(l.source)!;
+      const child = byId.get(l.target)!;
+      const drop = child.position.x + 30;
+      const comb = combs.get(u.id) ?? { id: u.id, rank: child.position.y, trunk: u.position.x + 12, drops: [], min: u.position.x + 12, max: u.position.x + 12, linkIds: [] };
+      comb.drops.push(drop);
+      comb.linkIds.push(l.id);
+      comb.min = Math.min(comb.min, drop);
+      comb.max = Math.max(comb.max, drop);
+      combs.set(u.id, comb);
+    }
+    let order = [...combs.values()].sort((a, b) => b.max - b.min - (a.max - a.min) || a.min - b.min || (a.id < b.id ? -1 : 1));
+    let best = cost(order, levelsOf(order));
+    for (let sweep = 0; sweep < 3 && best > 0; sweep += 1) {
+      let kept = false;
+      for (let i = 0; i + 1 < order.length; i += 1) {
+        const candidate = [...order];
+        [candidate[i], candidate[i + 1]] = [candidate[i + 1], candidate[i]];
+        const c = cost(candidate, levelsOf(candidate));
+        if (c < best) [order, best, kept] = [candidate, c, true];
+      }
+      if (!kept) break;
+    }
+    const result: Record<string, number> = {};
+    levelsOf(order).forEach((level, i) => {
+      if (level > 0) for (const id of order[i].linkIds) result[id] = 16 * level;
+    });
+    return result;
+  }
+
+  it('on random combs of one band', () => {
+    const family = fc.array(
+      fc.record({ x: fc.integer({ min: 0, max: 40 }), children: fc.array(fc.record({ x: fc.integer({ min: -2, max: 45 }), row: fc.integer({ min: 1, max: 2 }) }), { minLength: 1, maxLength: 4 }) }),
+      { minLength: 1, maxLength: 9 },
+    );
+    fc.assert(
+      fc.property(family, (unions) => {
+        const nodes: NodeView[] = [];
+        const links: LinkView[] = [];
+        unions.forEach((u, i) => {
+          nodes.push(union(`U${i}`, u.x * 20, 34));
+          u.children.forEach((c, k) => {
+            nodes.push(person(`c${i}-${k}`, c.x * 20, c.row * 230));
+            links.push(childLink(`f${i}-${k}`, `U${i}`, `c${i}-${k}`));
+          });
+        });
+        // Rank is the first child's row; give every child of a union that row, as the layout does.
+        const fixed = nodes.map((n) => {
+          const owner = /^c(\d+)-/.exec(n.id);
+          return owner ? { ...n, position: { x: n.position.x, y: unions[Number(owner[1])].children[0].row * 230 } } : n;
+        });
+        expect(Object.fromEntries(filiationStagger(fixed, links))).toEqual(plain(fixed, links));
+      }),
+      { numRuns: 300 },
+    );
   });
 });
