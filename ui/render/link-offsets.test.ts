@@ -1,6 +1,8 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import type { LinkView, NodeView } from './types.ts';
+import { coupleLinePoints, defaultCoupleMark } from './couple-geometry.ts';
+import { buildDrawingIndex } from './link-roles.ts';
 import { childLink, directLink, partnerLink, person, union } from './drawing-fixtures.ts';
 import { deportParallele, filiationStagger, marqueCouple, siblingStagger, withDerivedOffsets } from './link-offsets.ts';
 import { skeletonSegments } from './skeleton.ts';
@@ -229,6 +231,49 @@ describe('children bar levels match the plain definition', () => {
           return owner ? { ...n, position: { x: n.position.x, y: unions[Number(owner[1])].children[0].row * 230 } } : n;
         });
         expect(Object.fromEntries(filiationStagger(fixed, links))).toEqual(plain(fixed, links));
+      }),
+      { numRuns: 300 },
+    );
+  });
+});
+
+describe('couple marks match the plain definition', () => {
+  it('on random couples among random persons', () => {
+    const spot = fc.record({ x: fc.integer({ min: 0, max: 60 }), y: fc.integer({ min: -6, max: 6 }) });
+    fc.assert(
+      fc.property(fc.array(spot, { minLength: 2, maxLength: 10 }), fc.integer({ min: 0, max: 60 }), fc.integer({ min: -20, max: 20 }), (spots, ux, uy) => {
+        const nodes: NodeView[] = spots.map((s, i) => person(`p${i}`, s.x * 10, s.y * 10));
+        nodes.push(union('U', ux * 10, 34 + uy));
+        const links = [partnerLink('l', 'p0', 'U', 'union-left'), partnerLink('r', 'p1', 'U', 'union-right')];
+        const mark = marqueCouple(nodes, links).get('U')!;
+        // Plain reading: every horizontal piece of both couple lines, every shrunk box, cheapest first.
+        const index = buildDrawingIndex(nodes, links);
+        const fallback = defaultCoupleMark('U', index)!;
+        let best: { x: number; y: number; cost: number } | null = null;
+        for (const link of links) {
+          const [line] = coupleLinePoints(index.nodes.get(link.source)!, index.nodes.get('U')!, false);
+          for (let k = 0; k + 1 < line.points.length; k += 1) {
+            const [a, b] = [line.points[k], line.points[k + 1]];
+            if (a.y !== b.y) continue;
+            let pieces = [[Math.min(a.x, b.x), Math.max(a.x, b.x)]];
+            for (const n of nodes.filter((m) => m.type === 'genogram')) {
+              const [top, bottom] = [n.position.y + 5, n.position.y + 55];
+              if (!(top < a.y && a.y < bottom)) continue;
+              const [lo, hi] = [n.position.x + 5 - 9.5, n.position.x + 55 + 9.5];
+              pieces = pieces.flatMap(([p, q]) => {
+                if (!(p < hi && lo < q)) return [[p, q]];
+                return [...(p < lo ? [[p, lo]] : []), ...(hi < q ? [[hi, q]] : [])];
+              });
+            }
+            for (const [p, q] of pieces) {
+              if (q - p < 1) continue;
+              const x = Math.min(Math.max(fallback.x, p), q);
+              const c = Math.abs(x - fallback.x) + 1.5 * Math.abs(a.y - fallback.y);
+              if (best === null || c < best.cost) best = { x, y: a.y, cost: c };
+            }
+          }
+        }
+        expect(mark).toEqual(best ? { x: best.x, y: best.y } : fallback);
       }),
       { numRuns: 300 },
     );
