@@ -94,20 +94,6 @@ export function crossProperly(s: Segment, t: Segment): boolean {
   return o3 !== 0 && o4 !== 0 && o3 !== o4;
 }
 
-interface Horizontal {
-  readonly y: number;
-  readonly lo: number;
-  readonly hi: number;
-  readonly partner: boolean;
-}
-
-interface Vertical {
-  readonly x: number;
-  readonly lo: number;
-  readonly hi: number;
-  readonly partner: boolean;
-}
-
 interface Sloped {
   readonly segment: Segment;
   readonly link: number;
@@ -118,40 +104,54 @@ interface Sloped {
 /** Height of the buckets that sloped segments are compared within. */
 const BUCKET = 115;
 
+/** Horizontal or vertical segments as columns of numbers: position, extent, and whether a couple line holds it. */
+class AxisSegments {
+  at: Float64Array;
+  lo: Float64Array;
+  hi: Float64Array;
+  partner: Uint8Array;
+  length = 0;
+
+  constructor(capacity: number) {
+    this.at = new Float64Array(capacity);
+    this.lo = new Float64Array(capacity);
+    this.hi = new Float64Array(capacity);
+    this.partner = new Uint8Array(capacity);
+  }
+
+  push(at: number, a: number, b: number, partner: boolean): void {
+    const i = this.length++;
+    this.at[i] = at;
+    this.lo[i] = a < b ? a : b;
+    this.hi[i] = a < b ? b : a;
+    this.partner[i] = partner ? 1 : 0;
+  }
+}
+
 export function countCrossings(links: readonly CountedLink[]): CrossingCount {
-  const horizontals: Horizontal[] = [];
-  const verticals: Vertical[] = [];
+  let total = 0;
+  for (const link of links) total += link.segments.length;
+  const horizontals = new AxisSegments(total);
+  const verticals = new AxisSegments(total);
   const sloped: Sloped[] = [];
-  links.forEach((link, index) => {
+  for (let index = 0; index < links.length; index++) {
+    const link = links[index];
     for (const s of link.segments) {
-      if (s.x1 === s.x2 && s.y1 === s.y2) continue;
       if (s.y1 === s.y2) {
-        horizontals.push({ y: s.y1, lo: Math.min(s.x1, s.x2), hi: Math.max(s.x1, s.x2), partner: link.partner });
-      } else if (s.x1 === s.x2) {
-        verticals.push({ x: s.x1, lo: Math.min(s.y1, s.y2), hi: Math.max(s.y1, s.y2), partner: link.partner });
-      } else {
-        sloped.push({ segment: s, link: index, top: Math.min(s.y1, s.y2), bottom: Math.max(s.y1, s.y2) });
-      }
+        if (s.x1 !== s.x2) horizontals.push(s.y1, s.x1, s.x2, link.partner);
+      } else if (s.x1 === s.x2) verticals.push(s.x1, s.y1, s.y2, link.partner);
+      else sloped.push({ segment: s, link: index, top: Math.min(s.y1, s.y2), bottom: Math.max(s.y1, s.y2) });
     }
-  });
+  }
 
   let { fil, conj } = sweepAxisAligned(horizontals, verticals);
 
   // The sweep counted every horizontal–vertical pair; take back those within one link and the exempt pairs.
-  const axisCrossings = (a: CountedLink, b: CountedLink) => {
-    let n = 0;
-    for (const s of a.segments) {
-      if (!isAxisAligned(s)) continue;
-      for (const t of b.segments) if (isAxisAligned(t) && crossProperly(s, t)) n++;
-    }
-    return n;
-  };
-  const take = (a: CountedLink, b: CountedLink, n: number) => {
-    if (a.partner || b.partner) conj -= n;
-    else fil -= n;
-  };
   for (const link of links) {
-    if (link.segments.length > 1) take(link, link, axisCrossings(link, link) / 2);
+    if (link.segments.length < 2) continue;
+    const n = axisCrossings(link, link) / 2;
+    if (link.partner) conj -= n;
+    else fil -= n;
   }
   const byUnion = new Map<string, { partners: CountedLink[]; children: CountedLink[] }>();
   for (const link of links) {
@@ -162,7 +162,8 @@ export function countCrossings(links: readonly CountedLink[]): CrossingCount {
     else if (link.filiationFromUnion) entry.children.push(link);
   }
   for (const { partners, children } of byUnion.values()) {
-    for (const p of partners) for (const c of children) take(p, c, axisCrossings(p, c));
+    // One of the two is a couple line, so these pairs were counted in conj.
+    for (const p of partners) for (const c of children) conj -= axisCrossings(p, c);
   }
 
   if (sloped.length > 0) {
@@ -173,45 +174,65 @@ export function countCrossings(links: readonly CountedLink[]): CrossingCount {
   return { fil, conj };
 }
 
+function axisCrossings(a: CountedLink, b: CountedLink): number {
+  let n = 0;
+  for (const s of a.segments) {
+    if (!isAxisAligned(s)) continue;
+    for (const t of b.segments) if (isAxisAligned(t) && crossProperly(s, t)) n++;
+  }
+  return n;
+}
+
 function isAxisAligned(s: Segment): boolean {
   return (s.x1 === s.x2) !== (s.y1 === s.y2);
+}
+
+function sortedIndices(values: Float64Array, count: number): Int32Array {
+  const indices = new Int32Array(count);
+  for (let i = 0; i < count; i++) indices[i] = i;
+  return indices.sort((a, b) => values[a] - values[b]);
 }
 
 /**
  * Horizontal × vertical proper crossings, by a sweep over y. At one y, verticals ending there leave before the
  * horizontals are counted and verticals starting there enter after, so touching never counts.
  */
-function sweepAxisAligned(horizontals: readonly Horizontal[], verticals: readonly Vertical[]): CrossingCount {
-  if (horizontals.length === 0 || verticals.length === 0) return { fil: 0, conj: 0 };
-  const xs = [...new Set(verticals.map((v) => v.x))].sort((a, b) => a - b);
-  const slot = new Map<number, number>();
-  xs.forEach((x, i) => slot.set(x, i));
-  const partnerTree = new Fenwick(xs.length);
-  const otherTree = new Fenwick(xs.length);
+function sweepAxisAligned(h: AxisSegments, v: AxisSegments): CrossingCount {
+  if (h.length === 0 || v.length === 0) return { fil: 0, conj: 0 };
+  const xs = Float64Array.from(v.at.subarray(0, v.length)).sort();
+  let distinct = 0;
+  for (let i = 0; i < xs.length; i++) if (i === 0 || xs[i] !== xs[distinct - 1]) xs[distinct++] = xs[i];
+  const slots = xs.subarray(0, distinct);
+  const slotOf = new Int32Array(v.length);
+  for (let i = 0; i < v.length; i++) slotOf[i] = lowerBound(slots, v.at[i]);
+  const partnerTree = new Int32Array(distinct + 1);
+  const otherTree = new Int32Array(distinct + 1);
 
-  const starts = [...verticals].sort((a, b) => a.lo - b.lo);
-  const ends = [...verticals].sort((a, b) => a.hi - b.hi);
-  const queries = [...horizontals].sort((a, b) => a.y - b.y);
+  const starts = sortedIndices(v.lo, v.length);
+  const ends = sortedIndices(v.hi, v.length);
+  const queries = sortedIndices(h.at, h.length);
   let s = 0;
   let e = 0;
   let fil = 0;
   let conj = 0;
-  for (const h of queries) {
-    while (s < starts.length && starts[s].lo < h.y) {
-      (starts[s].partner ? partnerTree : otherTree).add(slot.get(starts[s].x)!, 1);
-      s++;
+  for (let q = 0; q < queries.length; q++) {
+    const k = queries[q];
+    const y = h.at[k];
+    while (s < starts.length && v.lo[starts[s]] < y) {
+      const i = starts[s++];
+      fenwickAdd(v.partner[i] ? partnerTree : otherTree, slotOf[i], 1);
     }
-    while (e < ends.length && ends[e].hi <= h.y) {
-      // A vertical ending at or above this y entered before it, since its start lies above its end.
-      (ends[e].partner ? partnerTree : otherTree).add(slot.get(ends[e].x)!, -1);
-      e++;
+    // A vertical ending at or above this y entered before it, since its start lies above its end.
+    while (e < ends.length && v.hi[ends[e]] <= y) {
+      const i = ends[e++];
+      fenwickAdd(v.partner[i] ? partnerTree : otherTree, slotOf[i], -1);
     }
-    const from = upperBound(xs, h.lo);
-    const to = lowerBound(xs, h.hi) - 1;
-    if (from > to) continue;
-    const withPartners = partnerTree.range(from, to);
-    const withOthers = otherTree.range(from, to);
-    if (h.partner) conj += withPartners + withOthers;
+    const from = upperBound(slots, h.lo[k]);
+    const to = lowerBound(slots, h.hi[k]);
+    if (from >= to) continue;
+    const withPartners = fenwickPrefix(partnerTree, to) - fenwickPrefix(partnerTree, from);
+    const withOthers = fenwickPrefix(otherTree, to) - fenwickPrefix(otherTree, from);
+    if (h.partner[k]) conj += withPartners + withOthers;
     else {
       conj += withPartners;
       fil += withOthers;
@@ -262,31 +283,19 @@ function countSloped(links: readonly CountedLink[], sloped: readonly Sloped[]): 
   return { fil, conj };
 }
 
-/** Binary indexed tree of counts. */
-class Fenwick {
-  private readonly tree: Int32Array;
-
-  constructor(size: number) {
-    this.tree = new Int32Array(size + 1);
-  }
-
-  add(index: number, delta: number): void {
-    for (let i = index + 1; i < this.tree.length; i += i & -i) this.tree[i] += delta;
-  }
-
-  /** Sum over indices 0 … index − 1. */
-  private prefix(index: number): number {
-    let sum = 0;
-    for (let i = index; i > 0; i -= i & -i) sum += this.tree[i];
-    return sum;
-  }
-
-  range(from: number, to: number): number {
-    return this.prefix(to + 1) - this.prefix(from);
-  }
+/** Adds to one slot of a binary indexed tree of counts. */
+function fenwickAdd(tree: Int32Array, index: number, delta: number): void {
+  for (let i = index + 1; i < tree.length; i += i & -i) tree[i] += delta;
 }
 
-function lowerBound(sorted: readonly number[], v: number): number {
+/** Sum over slots 0 … index − 1. */
+function fenwickPrefix(tree: Int32Array, index: number): number {
+  let sum = 0;
+  for (let i = index; i > 0; i -= i & -i) sum += tree[i];
+  return sum;
+}
+
+function lowerBound(sorted: ArrayLike<number>, v: number): number {
   let lo = 0;
   let hi = sorted.length;
   while (lo < hi) {
@@ -297,7 +306,7 @@ function lowerBound(sorted: readonly number[], v: number): number {
   return lo;
 }
 
-function upperBound(sorted: readonly number[], v: number): number {
+function upperBound(sorted: ArrayLike<number>, v: number): number {
   let lo = 0;
   let hi = sorted.length;
   while (lo < hi) {

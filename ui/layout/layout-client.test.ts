@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { LayoutNode } from './graph.ts';
+import type { LayoutLink, LayoutNode } from './graph.ts';
 import { type LayoutPort, type LayoutReply, type LayoutRequest, LayoutClient, applyIfCurrent, inThreadPort } from './layout-client.ts';
 import { layoutGenogram } from './layout-genogram.ts';
 import { child, partner, person, union } from './test-doc.ts';
@@ -17,7 +17,7 @@ function manualPort() {
   return { port, requests, answer, fail: (id: number) => listener({ data: { id, error: 'boom' } }) };
 }
 
-const doc = (extra: LayoutNode[] = []) => ({
+const doc = (extra: LayoutNode[] = []): { nodes: LayoutNode[]; edges: LayoutLink[]; ordreDisposition?: unknown } => ({
   nodes: [person('P', { patient: true }), person('Q'), union('u'), person('C'), ...extra],
   edges: [partner('e1', 'P', 'u', 'left'), partner('e2', 'Q', 'u', 'right'), child('e3', 'u', 'C')],
 });

@@ -259,21 +259,78 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
 
   computeLevels(0);
   let current = edges.length === 0 ? 0 : cost();
+  if (current === 0) return { ordered: orderIdx.map((i) => ordered[i]), levels: orderIdx.map((i) => levelOf[i]) };
+
+  const costEdgesOf: number[][] = ordered.map(() => []);
+  edges.forEach((e, k) => {
+    costEdgesOf[e.a].push(k);
+    costEdgesOf[e.b].push(k);
+  });
+  const contribution = (e: (typeof edges)[number], la: number, lb: number) =>
+    la === lb ? 0 : la < lb ? e.aUpper : e.bUpper;
+  const dirty = new Uint8Array(n);
+  const oldLevel = new Int32Array(n);
+  const changed: number[] = [];
+  const edgeStamp = new Int32Array(edges.length);
+  let stamp = 0;
+
+  /**
+   * Swaps positions i and i + 1 and updates the levels that change: only the two swapped combs can change
+   * directly, and a comb after them only when an earlier neighbour changed. Returns the change of cost.
+   */
+  const swapAt = (i: number): number => {
+    [orderIdx[i], orderIdx[i + 1]] = [orderIdx[i + 1], orderIdx[i]];
+    position[orderIdx[i]] = i;
+    position[orderIdx[i + 1]] = i + 1;
+    changed.length = 0;
+    dirty[orderIdx[i]] = 1;
+    dirty[orderIdx[i + 1]] = 1;
+    for (let pos = i; pos < n; pos++) {
+      const c = orderIdx[pos];
+      if (!dirty[c]) continue;
+      dirty[c] = 0;
+      let taken = 0;
+      for (const other of neighbours[c]) if (position[other] < pos) taken |= 1 << levelOf[other];
+      let level = 0;
+      while (taken & (1 << level)) level++;
+      level = Math.min(level, LINK.childrenBarLevels);
+      if (level === levelOf[c]) continue;
+      oldLevel[c] = levelOf[c];
+      changed.push(c);
+      levelOf[c] = level;
+      for (const other of neighbours[c]) if (position[other] > pos) dirty[other] = 1;
+    }
+    stamp++;
+    const isChanged = new Set(changed);
+    const before = (c: number) => (isChanged.has(c) ? oldLevel[c] : levelOf[c]);
+    let delta = 0;
+    for (const c of changed) {
+      for (const k of costEdgesOf[c]) {
+        if (edgeStamp[k] === stamp) continue;
+        edgeStamp[k] = stamp;
+        const e = edges[k];
+        delta += contribution(e, levelOf[e.a], levelOf[e.b]) - contribution(e, before(e.a), before(e.b));
+      }
+    }
+    return delta;
+  };
+  const undoSwap = (i: number) => {
+    for (const c of changed) levelOf[c] = oldLevel[c];
+    [orderIdx[i], orderIdx[i + 1]] = [orderIdx[i + 1], orderIdx[i]];
+    position[orderIdx[i]] = i;
+    position[orderIdx[i + 1]] = i + 1;
+  };
+
   for (let sweep = 0; sweep < MAX_SWEEPS && current > 0; sweep++) {
     let kept = false;
     for (let i = 0; i + 1 < n; i++) {
       // Swapping two combs that do not overlap changes no level, so it cannot lower the cost.
       if (!overlap(orderIdx[i], orderIdx[i + 1])) continue;
-      [orderIdx[i], orderIdx[i + 1]] = [orderIdx[i + 1], orderIdx[i]];
-      computeLevels(i);
-      const candidate = cost();
-      if (candidate < current) {
-        current = candidate;
+      const delta = swapAt(i);
+      if (delta < 0) {
+        current += delta;
         kept = true;
-      } else {
-        [orderIdx[i], orderIdx[i + 1]] = [orderIdx[i + 1], orderIdx[i]];
-        computeLevels(i);
-      }
+      } else undoSwap(i);
     }
     if (!kept) break;
   }
@@ -282,10 +339,20 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
 
 /** Crossings between the bars of two combs when `upper`'s bar is the higher one. */
 function pairCost(upper: Comb, lower: Comb): number {
-  const inside = (v: number, a: number, b: number) => Math.min(a, b) < v && v < Math.max(a, b);
   let cost = 0;
-  for (const d of upper.drops) if (lower.drops.some((ld) => inside(d, lower.trunk, ld))) cost++;
+  for (const d of upper.drops) {
+    for (const ld of lower.drops) {
+      if (strictlyBetween(d, lower.trunk, ld)) {
+        cost++;
+        break;
+      }
+    }
+  }
   let containing = 0;
-  for (const d of upper.drops) if (inside(lower.trunk, upper.trunk, d)) containing++;
+  for (const d of upper.drops) if (strictlyBetween(lower.trunk, upper.trunk, d)) containing++;
   return cost + lower.drops.length * containing;
+}
+
+function strictlyBetween(v: number, a: number, b: number): boolean {
+  return a < b ? a < v && v < b : b < v && v < a;
 }
