@@ -13,19 +13,22 @@ struct Binding {
 // Answers the page once: a JSON value or a rejection with the error text. The reply object is kept alive by
 // its own reference until then, however late the handler answers (dialogs).
 Reply make_reply(WebKitScriptMessageReply *reply, JSCContext *context) {
-  webkit_script_message_reply_ref(reply);
-  g_object_ref(context);
+  // Built in place and never copied: its destructor answers a reply that nobody answered.
   struct State {
     WebKitScriptMessageReply *reply;
     JSCContext *context;
     bool answered = false;
+    State(WebKitScriptMessageReply *r, JSCContext *c)
+        : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+    State(const State &) = delete;
+    State &operator=(const State &) = delete;
     ~State() {
       if (!answered) webkit_script_message_reply_return_error_message(reply, "réponse perdue");
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     }
   };
-  auto state = std::make_shared<State>(State{reply, context});
+  auto state = std::make_shared<State>(reply, context);
   return [state](Result<Json> result) {
     if (state->answered) return;
     state->answered = true;
