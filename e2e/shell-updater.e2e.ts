@@ -1,0 +1,200 @@
+// The update self-test of the real shell, end to end: a test build whose endpoint is a loopback HTTPS server with
+// a certificate trusted by that build only, and whose release key is a test key made when the build was set up.
+import { spawn, spawnSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer, type Server } from 'node:https';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { killGroup } from './webdriver.ts';
+
+const settingsFile = resolve('build/shell/update-test/settings.json');
+
+interface Settings {
+  port: number;
+  binary: string;
+  httpBinary: string;
+  dir: string;
+}
+
+interface Served {
+  manifest?: unknown;
+  packageBytes?: Buffer;
+}
+
+describe.skipIf(!existsSync(settingsFile))('update self-test', () => {
+  const settings = existsSync(settingsFile) ? (JSON.parse(readFileSync(settingsFile, 'utf8')) as Settings) : null!;
+  let server: Server;
+  let served: Served = {};
+  let requests: string[] = [];
+  let connections = 0;
+  let work: string;
+  let image: string;
+  const oldImage = Buffer.from('#!/bin/sh\necho vididezida 0.14.1\n');
+  const base = () => `https://127.0.0.1:${settings.port}`;
+
+  beforeAll(async () => {
+    server = createServer(
+      { key: readFileSync(join(settings.dir, 'key.pem')), cert: readFileSync(join(settings.dir, 'cert.pem')) },
+      (req, res) => {
+        requests.push(`${req.method} ${req.url} ${req.headers.accept ?? ''}`);
+        if (req.url === '/vididezida/latest.json' && served.manifest !== undefined) {
+          res.setHeader('content-type', 'application/json');
+          return res.end(JSON.stringify(served.manifest));
+        }
+        if (req.url === '/paquets/Vididezida.AppImage' && served.packageBytes) {
+          res.setHeader('content-type', 'application/octet-stream');
+          return res.end(served.packageBytes);
+        }
+        res.statusCode = 404;
+        res.end();
+      },
+    );
+    server.on('connection', () => connections++);
+    await new Promise<void>((ok) => server.listen(settings.port, '127.0.0.1', ok));
+  });
+  afterAll(() => new Promise<void>((ok) => server.close(() => ok())));
+
+  beforeEach(() => {
+    served = {};
+    requests = [];
+    connections = 0;
+    work = mkdtempSync(join(tmpdir(), 'vdz-maj-'));
+    image = join(work, 'Vididezida.AppImage');
+    writeFileSync(image, oldImage);
+    chmodSync(image, 0o750);
+  });
+  afterEach(() => rmSync(work, { recursive: true, force: true }));
+
+  /** Signs bytes with the test key; the .minisig text. */
+  function sign(bytes: Buffer, comment = 'Vididezida 0.15.0'): string {
+    const file = join(work, 'paquet.bin');
+    writeFileSync(file, bytes);
+    const r = spawnSync('minisign', ['-S', '-s', join(settings.dir, 'minisign.key'), '-m', file, '-t', comment], {
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    if (r.status !== 0) throw new Error(`minisign: ${r.stderr}`);
+    return readFileSync(`${file}.minisig`, 'utf8');
+  }
+
+  function manifest(version: string, signature: string, url = `${base()}/paquets/Vididezida.AppImage`) {
+    return {
+      version,
+      date: '2026-12-01T10:00:00Z',
+      notes: 'Corrections',
+      platforms: { 'linux-x86_64': { appimage: { url, signature } } },
+    };
+  }
+
+  /** Runs the shell with the self-test on; its exit status. */
+  function runSelfTest(report: string, binary = settings.binary): Promise<number | null> {
+    return new Promise((done, fail) => {
+      const child = spawn('xvfb-run', ['-a', binary, `--data-dir=${join(work, 'data')}`], {
+        detached: true,
+        stdio: 'ignore',
+        env: { ...process.env, VIDIDEZIDA_TEST_MAJ: report, APPIMAGE: image },
+      });
+      const timer = setTimeout(() => {
+        void killGroup(child);
+        fail(new Error('the self-test did not end the program'));
+      }, 60_000);
+      child.on('exit', (code) => {
+        clearTimeout(timer);
+        done(code);
+      });
+    });
+  }
+
+  const reportOf = (path: string) => readFileSync(path, 'utf8');
+
+  it('reports "aucune" when the manifest announces the running version', async () => {
+    served.manifest = manifest('0.14.1', sign(Buffer.from('x')));
+    const report = join(work, 'rapport.txt');
+    expect(await runSelfTest(report)).toBe(0);
+    expect(reportOf(report)).toBe('aucune\n');
+    expect(requests).toEqual(['GET /vididezida/latest.json application/json']);
+    expect(readFileSync(image)).toEqual(oldImage);
+  });
+
+  it('installs a newer, well signed release in place of the image file', async () => {
+    const next = Buffer.from('#!/bin/sh\necho vididezida 0.15.0\n');
+    served.packageBytes = next;
+    served.manifest = manifest('0.15.0', sign(next));
+    const report = join(work, 'rapport.txt');
+    expect(await runSelfTest(report)).toBe(0);
+    expect(reportOf(report)).toBe('installee 0.15.0\n');
+    expect(readFileSync(image)).toEqual(next);
+    expect(statSync(image).mode & 0o777).toBe(0o750);
+    expect(requests).toContain('GET /paquets/Vididezida.AppImage application/octet-stream');
+  });
+
+  it.each([
+    ['a tampered package', (good: Buffer) => ({ bytes: Buffer.concat([good, Buffer.from('!')]), sig: sign(good) })],
+    ['a tampered trusted comment', (good: Buffer) => ({
+      bytes: good,
+      sig: sign(good).replace('trusted comment: Vididezida 0.15.0', 'trusted comment: Vididezida 9.9.9'),
+    })],
+  ])('refuses %s and leaves the image byte for byte', async (_what, make) => {
+    const { bytes, sig } = make(Buffer.from('#!/bin/sh\necho piege\n'));
+    served.packageBytes = bytes;
+    served.manifest = manifest('0.15.0', sig);
+    const report = join(work, 'rapport.json');
+    expect(await runSelfTest(report)).toBe(1);
+    expect(reportOf(report)).toMatch(/^erreur vérification de la signature : .+\n$/);
+    expect(readFileSync(image)).toEqual(oldImage);
+    expect(statSync(image).mode & 0o777).toBe(0o750);
+  });
+
+  it('refuses a package address that is not HTTPS', async () => {
+    served.manifest = manifest('0.15.0', sign(Buffer.from('x')), `http://127.0.0.1:${settings.port}/paquets/x`);
+    const report = join(work, 'rapport.txt');
+    expect(await runSelfTest(report)).toBe(1);
+    expect(reportOf(report)).toBe(`erreur adresse de paquet refusée (HTTPS exigé) : http://127.0.0.1:${settings.port}/paquets/x\n`);
+    expect(readFileSync(image)).toEqual(oldImage);
+  });
+
+  it('refuses an http:// endpoint without contacting it', async () => {
+    served.manifest = manifest('0.15.0', sign(Buffer.from('x')));
+    const report = join(work, 'rapport.txt');
+    expect(await runSelfTest(report, settings.httpBinary)).toBe(1);
+    expect(reportOf(report)).toBe(
+      `erreur adresse refusée (HTTPS exigé) : http://127.0.0.1:${settings.port}/vididezida/latest.json\n`,
+    );
+    expect(connections).toBe(0);
+  });
+
+  it('ends with status 2 and creates nothing for a report path ending in .log', async () => {
+    served.manifest = manifest('0.15.0', sign(Buffer.from('x')));
+    const report = join(work, 'rapport.log');
+    expect(await runSelfTest(report)).toBe(2);
+    expect(existsSync(report)).toBe(false);
+    expect(connections).toBe(0);
+  });
+
+  it('makes no network request when the self-test is not asked for', async () => {
+    served.manifest = manifest('0.15.0', sign(Buffer.from('x')));
+    const env = { ...process.env, APPIMAGE: image, VIDIDEZIDA_TRACE_DEMARRAGE: '1' };
+    delete env.VIDIDEZIDA_TEST_MAJ;
+    const child = spawn('xvfb-run', ['-a', settings.binary, `--data-dir=${join(work, 'data')}`], {
+      detached: true,
+      stdio: ['ignore', 'ignore', 'pipe'],
+      env,
+    });
+    let stderr = '';
+    await new Promise<void>((loaded, fail) => {
+      const timer = setTimeout(() => fail(new Error(`the page did not load: ${stderr}`)), 60_000);
+      child.stderr!.on('data', (chunk: Buffer) => {
+        stderr += chunk.toString();
+        if (stderr.includes('page chargée')) {
+          clearTimeout(timer);
+          loaded();
+        }
+      });
+    });
+    // Give any start-up request time to arrive before looking.
+    await new Promise((r) => setTimeout(r, 1500));
+    await killGroup(child);
+    expect(connections).toBe(0);
+    expect(requests).toEqual([]);
+  });
+});
