@@ -173,7 +173,7 @@ describe.skipIf(!existsSync(settingsFile))('update self-test', () => {
 
   it('makes no network request when the self-test is not asked for', async () => {
     served.manifest = manifest('0.15.0', sign(Buffer.from('x')));
-    const env = { ...process.env, APPIMAGE: image, VIDIDEZIDA_TRACE_DEMARRAGE: '1' };
+    const env: NodeJS.ProcessEnv = { ...process.env, APPIMAGE: image, VIDIDEZIDA_TRACE_DEMARRAGE: '1' };
     delete env.VIDIDEZIDA_TEST_MAJ;
     const child = spawn('xvfb-run', ['-a', settings.binary, `--data-dir=${join(work, 'data')}`], {
       detached: true,
