@@ -101,6 +101,17 @@ describe('layout triggers', () => {
     expect(next.ordreDisposition).toEqual(first.ordre);
   });
 
+  it('applies a run to a frozen document of the model without changing it', () => {
+    const doc = fixtures.coupleWithChildren;
+    const next = applyLayoutResult(doc, layoutGenogram(doc.nodes, doc.edges, doc.ordreDisposition));
+    expect(next).not.toBe(doc);
+    expect(next.edges).toBe(doc.edges);
+    expect(next.nodes.find((n) => n.id === 'patient')!.position).toEqual({ x: 0, y: 0 });
+    expect(next.nodes.find((n) => n.id === 'node-2')!.position.y).toBe(-230);
+    expect(Object.keys(next.ordreDisposition ?? {}).sort()).toEqual(['-1', '0']);
+    expect(doc.nodes.every((n) => n.position.x === 0 && n.position.y === 0)).toBe(true);
+  });
+
   it.each([
     [0.4, false],
     [0.5, true],
