@@ -189,10 +189,8 @@ export function sortFreeAndMirrorRuns(
     const blocks = orderBlocks(row, ctx);
     const classOf = (b: OrderBlock): RunClass | null => {
       const inMirror = b.ids.filter((id) => mirrorSet.has(id)).length;
-      if (b.cle === null) {
-        if (inMirror === 0) return 'libre';
-        return inMirror === b.ids.length ? 'miroir' : null;
-      }
+      // Without a parent, a block is mirrored when all of it is, and free otherwise.
+      if (b.cle === null) return inMirror === b.ids.length ? 'miroir' : 'libre';
       if (inMirror === 0 && !mirrorSet.has(b.cle)) return 'libre';
       if (inMirror === b.ids.length && mirrorSet.has(b.cle)) return 'miroir';
       return null;
