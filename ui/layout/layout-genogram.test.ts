@@ -1,3 +1,4 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { syntheticFamily } from '../../bench/synthetic-family.ts';
 import { deepFreeze } from '../model/freeze.ts';
@@ -130,5 +131,51 @@ describe('layout triggers', () => {
     const retyped = links.map((l) => (l.id === 'e1' ? { ...l, data: { ...l.data, structuralType: 'divorce' } } : l));
     expect(layoutKey(nodes, retyped)).not.toBe(key);
     expect(structuralSignature(links)).toBe('e1:mariage|e2:mariage|e3:filiation|e4:filiation');
+  });
+});
+
+describe('layoutGenogram on malformed documents', () => {
+  const handles = ['top', 'bottom', 'left', 'right', 'union-left', 'union-right', 'union-children'];
+  const types = ['mariage', 'divorce', 'filiation', 'germain', 'jumeaux', 'normal', ''];
+
+  it('places every node exactly once with finite coordinates, whatever the links say', () => {
+    fc.assert(
+      fc.property(
+        fc.array(fc.record({ union: fc.boolean(), pinned: fc.boolean(), x: fc.integer({ min: -500, max: 500 }) }), { minLength: 1, maxLength: 12 }),
+        fc.array(
+          fc.record({
+            source: fc.nat(13),
+            target: fc.nat(13),
+            sourceHandle: fc.constantFrom(...handles),
+            targetHandle: fc.constantFrom(...handles),
+            structuralType: fc.constantFrom(...types),
+          }),
+          { maxLength: 25 },
+        ),
+        fc.boolean(),
+        (specs, linkSpecs, withPatient) => {
+          const nodes: LayoutNode[] = specs.map((s, i) =>
+            s.union
+              ? union(`n${i}`)
+              : person(`n${i}`, { patient: withPatient && i === 0, pinned: s.pinned, at: s.pinned ? { x: s.x, y: 0 } : undefined }),
+          );
+          // Ids 12 and 13 name no node: links to missing nodes are part of the test.
+          const links = linkSpecs.map((l, i) => ({
+            id: `e${i}`,
+            source: `n${l.source}`,
+            target: `n${l.target}`,
+            sourceHandle: l.sourceHandle,
+            targetHandle: l.targetHandle,
+            type: 'relation',
+            data: { structuralType: l.structuralType },
+          }));
+          const { places, ordre } = layoutGenogram(nodes, links);
+          expect(places.map((n) => n.id)).toEqual(nodes.map((n) => n.id));
+          for (const n of places) expect(Number.isFinite(n.position.x) && Number.isFinite(n.position.y)).toBe(true);
+          expect(Object.values(ordre).flat().sort()).toEqual(nodes.map((n) => n.id).sort());
+        },
+      ),
+      { numRuns: 300 },
+    );
   });
 });
