@@ -55,6 +55,31 @@ describe.skipIf(!existsSync(shellBinary))('desktop shell', () => {
     expect(page.missing).toBe(404);
   });
 
+  it('gives the page a secure context whose storage lives under the data folder', async () => {
+    const page = await shell.executeAsyncScript<Record<string, unknown>>(
+      `const done = arguments[0];
+       (async () => {
+         const r = { secure: window.isSecureContext };
+         const key = await crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['encrypt']);
+         r.key = key.type;
+         r.idb = await new Promise((ok) => {
+           const q = indexedDB.open('essai-e2e', 1);
+           q.onupgradeneeded = () => q.result.createObjectStore('s');
+           q.onsuccess = () => {
+             const t = q.result.transaction('s', 'readwrite');
+             t.objectStore('s').put('valeur', 'k');
+             t.oncomplete = () => { q.result.close(); ok(true); };
+             t.onerror = () => ok(String(t.error));
+           };
+           q.onerror = () => ok(String(q.error));
+         });
+         done(r);
+       })();`,
+    );
+    expect(page).toEqual({ secure: true, key: 'secret', idb: true });
+    expect(existsSync(join(shell.dataDir, 'databases/indexeddb/v1/vididezida_app_0'))).toBe(true);
+  });
+
   it('answers chemin_existe and writes through ecrire_fichier_texte', async () => {
     mkdirSync(join(files, 'dossier'));
     expect(await shell.invoke('chemin_existe', { chemin: join(files, 'dossier') })).toEqual({ ok: true, value: true });

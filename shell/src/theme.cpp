@@ -1,6 +1,7 @@
 #include "theme.h"
 
 #include <dbus/dbus.h>
+#include <cstdlib>
 #include <memory>
 
 namespace vdz {
@@ -63,13 +64,19 @@ std::optional<std::uint32_t> call(DBusConnection *bus, const char *method, int t
 std::optional<std::uint32_t> read_portal_color_scheme(int timeout_ms) {
   DBusError err;
   dbus_error_init(&err);
-  // A private connection so closing it never disturbs a shared one used elsewhere in the process.
-  std::unique_ptr<DBusConnection, ConnectionCloser> bus(dbus_bus_get_private(DBUS_BUS_SESSION, &err));
-  if (dbus_error_is_set(&err)) {
+  // A private connection so closing it never disturbs a shared one used elsewhere in the process. The address
+  // is read at each call (libdbus's own session-bus lookup remembers the first address it saw).
+  const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::unique_ptr<DBusConnection, ConnectionCloser> bus(
+      address != nullptr ? dbus_connection_open_private(address, &err) : dbus_bus_get_private(DBUS_BUS_SESSION, &err));
+  if (dbus_error_is_set(&err) || !bus) {
     dbus_error_free(&err);
     return std::nullopt;
   }
-  if (!bus) return std::nullopt;
+  if (address != nullptr && !dbus_bus_register(bus.get(), &err)) {
+    dbus_error_free(&err);
+    return std::nullopt;
+  }
   dbus_connection_set_exit_on_disconnect(bus.get(), FALSE);
   if (auto v = call(bus.get(), "ReadOne", timeout_ms)) return v;
   return call(bus.get(), "Read", timeout_ms);
