@@ -175,3 +175,35 @@ describe.skipIf(!existsSync(shellBinary))('desktop shell', () => {
     writeFileSync('artifacts/shell-window.png', png);
   });
 });
+
+// Native dialogs take the focus from the window while they are open; each case gets its own shell because the
+// dialog stays open (nothing in the test can answer it).
+describe.skipIf(!existsSync(shellBinary))('desktop shell native dialogs', () => {
+  it.each([
+    [
+      'a page-initiated download',
+      `const a = document.createElement('a');
+       a.href = URL.createObjectURL(new Blob(['journal'], { type: 'text/plain' }));
+       a.download = 'journal-erreurs.txt';
+       document.body.append(a);
+       a.click();`,
+    ],
+    ['dialog.save', `window.webkit.messageHandlers.vididezida.postMessage({ cmd: 'dialog.save', args: { defaultPath: 'dossier.json' } });`],
+    ['dialog.open for a folder', `window.webkit.messageHandlers.vididezida.postMessage({ cmd: 'dialog.open', args: { directory: true } });`],
+  ])('%s opens a native dialog', async (_what, script) => {
+    const shell = await ShellSession.start();
+    try {
+      await shell.waitForPage();
+      expect(await shell.invoke('window.is_focused')).toEqual({ ok: true, value: true });
+      await shell.executeScript(script);
+      let focused = true;
+      for (let i = 0; i < 50 && focused; i++) {
+        await new Promise((r) => setTimeout(r, 100));
+        focused = ((await shell.invoke('window.is_focused')) as { value: boolean }).value;
+      }
+      expect(focused).toBe(false);
+    } finally {
+      await shell.close();
+    }
+  });
+});
