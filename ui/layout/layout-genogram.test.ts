@@ -4,7 +4,9 @@ import { syntheticFamily } from '../../bench/synthetic-family.ts';
 import { deepFreeze } from '../model/freeze.ts';
 import { fixtures } from '../model/fixtures.ts';
 import type { LayoutNode } from './graph.ts';
-import { keepsRememberedOrder, layoutGenogram } from './layout-genogram.ts';
+import { keepsRememberedOrder, layoutGenogram, prepareLayout } from './layout-genogram.ts';
+import { flankPartners } from './order-moves.ts';
+import { scoreValue } from './score.ts';
 import { applyLayoutResult, layoutKey, positionsMoved, structuralSignature } from './layout-triggers.ts';
 import { child, direct, partner, person, union } from './test-doc.ts';
 
@@ -46,6 +48,31 @@ describe('layoutGenogram', () => {
     ['worse keeps the remembered order', 12, 11, true],
   ])('a winner %s', (_label, winner, remembered, kept) => {
     expect(keepsRememberedOrder(winner, remembered)).toBe(kept);
+  });
+
+  it('tries a person married twice with one partner on each side, and keeps the better of the two', () => {
+    //  F ─ pu ─ M
+    //      │
+    //   P     S ─ u1 ─ A ─ u2 ─ B      is also tried as   P   B ─ u2 ─ S ─ u1 ─ A
+    const nodes = [
+      person('P', { patient: true, born: '1980' }), person('F'), person('M'), union('pu'), person('S', { born: '1982' }),
+      union('u1'), person('A'), union('u2'), person('B'),
+    ];
+    const links = [
+      partner('e1', 'F', 'pu', 'left'), partner('e2', 'M', 'pu', 'right'), child('e3', 'pu', 'P'), child('e4', 'pu', 'S'),
+      partner('e5', 'S', 'u1', 'left', { dateUnion: '2005' }), partner('e6', 'A', 'u1', 'right', { dateUnion: '2005' }),
+      partner('e7', 'S', 'u2', 'left', { dateUnion: '2012' }), partner('e8', 'B', 'u2', 'right', { dateUnion: '2012' }),
+    ];
+    const search = prepareLayout(nodes, links);
+    expect(search.structure.order.get(0)).toEqual(['P', 'S', 'u1', 'A', 'u2', 'B']);
+    const flanked = flankPartners(search.structure.order, search.moves);
+    expect(flanked.get(0)).toEqual(['P', 'B', 'u2', 'S', 'u1', 'A']);
+    const sameSide = search.evaluate(search.structure.order);
+    const eachSide = search.evaluate(flanked);
+    // One partner on each side removes the partner standing inside the couple, but stretches the sibship more.
+    expect([sameSide.score.enj, eachSide.score.enj]).toEqual([1, 0]);
+    const result = layoutGenogram(nodes, links);
+    expect(scoreValue(result.score!)).toBeLessThanOrEqual(Math.min(sameSide.value, eachSide.value));
   });
 
   it('ignores a malformed remembered order', () => {
