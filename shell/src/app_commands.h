@@ -5,7 +5,7 @@
 
 namespace vdz {
 
-void register_app_commands(Bridge &bridge, const Config &config, std::string packaging);
-void register_path_commands(Bridge &bridge, const Config &config);
+void register_app_commands(Bridge& bridge, const Config& config, std::string packaging);
+void register_path_commands(Bridge& bridge, const Config& config);
 
 } // namespace vdz

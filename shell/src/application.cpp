@@ -22,222 +22,241 @@
 
 namespace vdz {
 
-Result<Options> parse_options(int argc, char **argv, const char *data_dir_env) {
-  Options o;
-  if (data_dir_env != nullptr && data_dir_env[0] != '\0') o.data_dir = data_dir_env;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--automation") o.automation = true;
-    else if (arg.rfind("--data-dir=", 0) == 0) o.data_dir = arg.substr(11);
-    else return Error{"option inconnue : " + arg};
-  }
-  if (o.data_dir.empty()) o.data_dir = std::string(g_get_user_data_dir()) + "/vididezida";
-  return o;
+Result<Options> parse_options(int argc, char** argv, const char* data_dir_env) {
+    Options o;
+    if (data_dir_env != nullptr && data_dir_env[0] != '\0')
+        o.data_dir = data_dir_env;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--automation")
+            o.automation = true;
+        else if (arg.rfind("--data-dir=", 0) == 0)
+            o.data_dir = arg.substr(11);
+        else
+            return Error{"option inconnue : " + arg};
+    }
+    if (o.data_dir.empty())
+        o.data_dir = std::string(g_get_user_data_dir()) + "/vididezida";
+    return o;
 }
 
 namespace {
 
 struct App {
-  const Config *config;
-  Options options;
-  GtkWindow *window = nullptr;
-  WebKitWebView *view = nullptr;
-  WebKitWebContext *context = nullptr;
-  Bridge bridge;
-  std::unique_ptr<EventHub> events;
-  std::unique_ptr<Updater> updater;
-  std::unique_ptr<UpdaterCommands> updater_commands;
-  bool trace_startup = false;
+    const Config* config;
+    Options options;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitWebContext* context = nullptr;
+    Bridge bridge;
+    std::unique_ptr<EventHub> events;
+    std::unique_ptr<Updater> updater;
+    std::unique_ptr<UpdaterCommands> updater_commands;
+    bool trace_startup = false;
 };
 
 // Milliseconds since this process started (its start time from /proc, so exec and library loading count).
 double ms_since_process_start() {
-  FILE *f = std::fopen("/proc/self/stat", "r");
-  if (f == nullptr) return -1;
-  char buf[1024] = {};
-  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  buf[n] = '\0';
-  const char *p = std::strrchr(buf, ')');
-  if (p == nullptr) return -1;
-  unsigned long long start_ticks = 0;
-  // Field 22 (starttime); after ')' come fields 3..; skip 19 of them.
-  if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
-                  &start_ticks) != 1)
-    return -1;
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  const double start_ms = 1000.0 * double(start_ticks) / double(sysconf(_SC_CLK_TCK));
-  return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 - start_ms;
+    FILE* f = std::fopen("/proc/self/stat", "r");
+    if (f == nullptr)
+        return -1;
+    char buf[1024] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    const char* p = std::strrchr(buf, ')');
+    if (p == nullptr)
+        return -1;
+    unsigned long long start_ticks = 0;
+    // Field 22 (starttime); after ')' come fields 3..; skip 19 of them.
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                    &start_ticks) != 1)
+        return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double start_ms = 1000.0 * double(start_ticks) / double(sysconf(_SC_CLK_TCK));
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 - start_ms;
 }
 
-void on_load_changed(WebKitWebView *, WebKitLoadEvent event, gpointer user_data) {
-  auto *app = static_cast<App *>(user_data);
-  if (event == WEBKIT_LOAD_FINISHED && app->trace_startup) {
-    std::fprintf(stderr, "vididezida: page chargée %.0f ms après le lancement\n", ms_since_process_start());
-    app->trace_startup = false;
-  }
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer user_data) {
+    auto* app = static_cast<App*>(user_data);
+    if (event == WEBKIT_LOAD_FINISHED && app->trace_startup) {
+        std::fprintf(stderr, "vididezida: page chargée %.0f ms après le lancement\n",
+                     ms_since_process_start());
+        app->trace_startup = false;
+    }
 }
 
 // The page may only navigate within the embedded interface (and to blob:/data: addresses, which are how it
 // offers downloads); anything else, and any new window, is refused.
-gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type, gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+        return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string u = uri ? uri : "";
+    if (u.rfind("vididezida://app/", 0) == 0 || u.rfind("blob:", 0) == 0 || u.rfind("data:", 0) == 0 ||
+        u == "about:blank")
+        return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
-  }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  WebKitNavigationAction *action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char *uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string u = uri ? uri : "";
-  if (u.rfind("vididezida://app/", 0) == 0 || u.rfind("blob:", 0) == 0 || u.rfind("data:", 0) == 0 ||
-      u == "about:blank")
-    return FALSE;
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
 }
 
-GtkWidget *on_create(WebKitWebView *, WebKitNavigationAction *, gpointer) { return nullptr; }
-
-WebKitWebView *on_automation_create_web_view(WebKitAutomationSession *, gpointer user_data) {
-  return static_cast<App *>(user_data)->view;
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;
 }
 
-void on_automation_started(WebKitWebContext *, WebKitAutomationSession *session, gpointer user_data) {
-  auto *app = static_cast<App *>(user_data);
-  WebKitApplicationInfo *info = webkit_application_info_new();
-  webkit_application_info_set_name(info, app->config->executable_name.c_str());
-  webkit_application_info_set_version(info, 0, 14, 1);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), app);
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer user_data) {
+    return static_cast<App*>(user_data)->view;
 }
 
-void on_destroy(GtkWidget *, gpointer) { gtk_main_quit(); }
-
-void register_own_commands(Bridge &bridge) {
-  bridge.add("chemin_existe", {{"chemin", Arg::Text}},
-             [](const Json &a, Reply r) { r(Json(chemin_existe(a["chemin"].get<std::string>()))); });
-  bridge.add("ecrire_fichier_texte", {{"chemin", Arg::Text}, {"contenu", Arg::Text}}, [](const Json &a, Reply r) {
-    const auto status = ecrire_fichier_texte(a["chemin"].get<std::string>(), a["contenu"].get<std::string>());
-    if (!status) return r(Error{status.error()});
-    r(Json(nullptr));
-  });
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer user_data) {
+    auto* app = static_cast<App*>(user_data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, app->config->executable_name.c_str());
+    webkit_application_info_set_version(info, 0, 14, 1);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), app);
 }
 
-UpdaterSettings updater_settings(const Config &config) {
-  char *exe = g_file_read_link("/proc/self/exe", nullptr);
-  const std::string exe_path = exe ? exe : "";
-  g_free(exe);
-  return UpdaterSettings{config.update_endpoints,
-                         config.update_public_key,
-                         config.update_ca_file,
-                         config.version,
-                         current_platform(),
-                         detect_installation(g_getenv("APPIMAGE"), exe_path)};
+void on_destroy(GtkWidget*, gpointer) {
+    gtk_main_quit();
+}
+
+void register_own_commands(Bridge& bridge) {
+    bridge.add("chemin_existe", {{"chemin", Arg::Text}},
+               [](const Json& a, Reply r) { r(Json(chemin_existe(a["chemin"].get<std::string>()))); });
+    bridge.add("ecrire_fichier_texte", {{"chemin", Arg::Text}, {"contenu", Arg::Text}},
+               [](const Json& a, Reply r) {
+                   const auto status =
+                       ecrire_fichier_texte(a["chemin"].get<std::string>(), a["contenu"].get<std::string>());
+                   if (!status)
+                       return r(Error{status.error()});
+                   r(Json(nullptr));
+               });
+}
+
+UpdaterSettings updater_settings(const Config& config) {
+    char* exe = g_file_read_link("/proc/self/exe", nullptr);
+    const std::string exe_path = exe ? exe : "";
+    g_free(exe);
+    return UpdaterSettings{config.update_endpoints, config.update_public_key,
+                           config.update_ca_file,   config.version,
+                           current_platform(),      detect_installation(g_getenv("APPIMAGE"), exe_path)};
 }
 
 // Registers the dialog service, then the updater service; then starts the self-test when asked.
-Status set_up(App &app) {
-  if (auto s = register_dialog_service(app.bridge, app.window); !s) return s;
-  auto updater = Updater::create(updater_settings(*app.config));
-  if (!updater) return Error{"service de mise à jour : " + updater.error()};
-  app.updater = std::move(updater).value();
-  if (auto s = register_updater_service(app.bridge, app.updater.get(), app.updater_commands); !s) return s;
+Status set_up(App& app) {
+    if (auto s = register_dialog_service(app.bridge, app.window); !s)
+        return s;
+    auto updater = Updater::create(updater_settings(*app.config));
+    if (!updater)
+        return Error{"service de mise à jour : " + updater.error()};
+    app.updater = std::move(updater).value();
+    if (auto s = register_updater_service(app.bridge, app.updater.get(), app.updater_commands); !s)
+        return s;
 
-  // Read once; unset means no self-test and no network at all.
-  if (const char *report = g_getenv("VIDIDEZIDA_TEST_MAJ"); report != nullptr) {
-    auto *job = new std::pair<std::string, UpdaterSettings>(report, updater_settings(*app.config));
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer p) -> gboolean {
-          std::unique_ptr<std::pair<std::string, UpdaterSettings>> j(
-              static_cast<std::pair<std::string, UpdaterSettings> *>(p));
-          lance_test_maj(j->first, j->second, [](int status) {
-            std::fflush(nullptr);
-            // WebKit's helper processes end with us; nothing else needs tearing down.
-            _exit(status);
-          });
-          return G_SOURCE_REMOVE;
-        },
-        job, nullptr);
-  }
-  return ok_status();
+    // Read once; unset means no self-test and no network at all.
+    if (const char* report = g_getenv("VIDIDEZIDA_TEST_MAJ"); report != nullptr) {
+        auto* job = new std::pair<std::string, UpdaterSettings>(report, updater_settings(*app.config));
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer p) -> gboolean {
+                std::unique_ptr<std::pair<std::string, UpdaterSettings>> j(
+                    static_cast<std::pair<std::string, UpdaterSettings>*>(p));
+                lance_test_maj(j->first, j->second, [](int status) {
+                    std::fflush(nullptr);
+                    // WebKit's helper processes end with us; nothing else needs tearing down.
+                    _exit(status);
+                });
+                return G_SOURCE_REMOVE;
+            },
+            job, nullptr);
+    }
+    return ok_status();
 }
 
 } // namespace
 
-int run_application(const Config &config, const Options &options) {
-  App app;
-  app.config = &config;
-  app.options = options;
-  app.trace_startup = g_getenv("VIDIDEZIDA_TRACE_DEMARRAGE") != nullptr;
+int run_application(const Config& config, const Options& options) {
+    App app;
+    app.config = &config;
+    app.options = options;
+    app.trace_startup = g_getenv("VIDIDEZIDA_TRACE_DEMARRAGE") != nullptr;
 
-  const std::string cache_dir = options.data_dir + "/cache";
-  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-      "base-data-directory", options.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
-  GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
-  app.context = context.get();
-  webkit_web_context_set_cache_model(app.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  if (options.automation) {
-    webkit_web_context_set_automation_allowed(app.context, TRUE);
-    g_signal_connect(app.context, "automation-started", G_CALLBACK(on_automation_started), &app);
-  }
-  register_app_scheme(app.context, embedded_assets(), config.content_security_policy);
+    const std::string cache_dir = options.data_dir + "/cache";
+    GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+        "base-data-directory", options.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+    GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
+    app.context = context.get();
+    webkit_web_context_set_cache_model(app.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    if (options.automation) {
+        webkit_web_context_set_automation_allowed(app.context, TRUE);
+        g_signal_connect(app.context, "automation-started", G_CALLBACK(on_automation_started), &app);
+    }
+    register_app_scheme(app.context, embedded_assets(), config.content_security_policy);
 
-  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  for (const auto &script : injected_scripts()) {
-    WebKitUserScript *user_script =
-        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content.get(), user_script);
-    webkit_user_script_unref(user_script);
-  }
-  attach_bridge(content.get(), &app.bridge, &config.window_label);
+    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    for (const auto& script : injected_scripts()) {
+        WebKitUserScript* user_script =
+            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content.get(), user_script);
+        webkit_user_script_unref(user_script);
+    }
+    attach_bridge(content.get(), &app.bridge, &config.window_label);
 
-  app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context, "user-content-manager",
-                                          content.get(), "is-controlled-by-automation", options.automation, nullptr));
-  WebKitSettings *settings = webkit_web_view_get_settings(app.view);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  g_signal_connect(app.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  g_signal_connect(app.view, "create", G_CALLBACK(on_create), nullptr);
-  g_signal_connect(app.view, "load-changed", G_CALLBACK(on_load_changed), &app);
+    app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context,
+                                            "user-content-manager", content.get(),
+                                            "is-controlled-by-automation", options.automation, nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(app.view);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    g_signal_connect(app.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(app.view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(app.view, "load-changed", G_CALLBACK(on_load_changed), &app);
 
-  app.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  gtk_window_set_title(app.window, config.window_title.c_str());
-  gtk_window_set_default_size(app.window, config.window_width, config.window_height);
-  GdkGeometry hints{};
-  hints.min_width = config.min_width;
-  hints.min_height = config.min_height;
-  gtk_window_set_geometry_hints(app.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  gtk_widget_set_name(GTK_WIDGET(app.window), config.window_label.c_str());
-  gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
-  g_signal_connect(app.window, "destroy", G_CALLBACK(on_destroy), nullptr);
-  handle_downloads(app.context, app.window);
+    app.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(app.window, config.window_title.c_str());
+    gtk_window_set_default_size(app.window, config.window_width, config.window_height);
+    GdkGeometry hints{};
+    hints.min_width = config.min_width;
+    hints.min_height = config.min_height;
+    gtk_window_set_geometry_hints(app.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_widget_set_name(GTK_WIDGET(app.window), config.window_label.c_str());
+    gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
+    g_signal_connect(app.window, "destroy", G_CALLBACK(on_destroy), nullptr);
+    handle_downloads(app.context, app.window);
 
-  // The application's own commands and the services that need no window.
-  register_own_commands(app.bridge);
-  register_app_commands(app.bridge, config,
-                        packaging_name(detect_installation(g_getenv("APPIMAGE"), "").packaging));
-  register_path_commands(app.bridge, config);
-  app.events = std::make_unique<EventHub>([view = app.view](const std::string &script) {
-    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-  });
-  register_event_commands(app.bridge, *app.events, config.window_label);
-  register_window_commands(app.bridge, app.window, app.view);
+    // The application's own commands and the services that need no window.
+    register_own_commands(app.bridge);
+    register_app_commands(app.bridge, config,
+                          packaging_name(detect_installation(g_getenv("APPIMAGE"), "").packaging));
+    register_path_commands(app.bridge, config);
+    app.events = std::make_unique<EventHub>([view = app.view](const std::string& script) {
+        webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
+    });
+    register_event_commands(app.bridge, *app.events, config.window_label);
+    register_window_commands(app.bridge, app.window, app.view);
 
-  if (auto s = set_up(app); !s) {
-    std::fprintf(stderr, "vididezida: démarrage interrompu : %s\n", s.error().c_str());
-    return 1;
-  }
+    if (auto s = set_up(app); !s) {
+        std::fprintf(stderr, "vididezida: démarrage interrompu : %s\n", s.error().c_str());
+        return 1;
+    }
 
-  const std::string page = std::string(kScheme) + "://" + kAppHost + "/" + config.window_page;
-  webkit_web_view_load_uri(app.view, page.c_str());
-  gtk_widget_show_all(GTK_WIDGET(app.window));
-  gtk_main();
-  return 0;
+    const std::string page = std::string(kScheme) + "://" + kAppHost + "/" + config.window_page;
+    webkit_web_view_load_uri(app.view, page.c_str());
+    gtk_widget_show_all(GTK_WIDGET(app.window));
+    gtk_main();
+    return 0;
 }
 
 } // namespace vdz

@@ -13,7 +13,8 @@
 // Commands (full shapes in permissions.cpp and the handlers' registration):
 //   chemin_existe          {chemin: string}                    -> boolean
 //   ecrire_fichier_texte   {chemin: string, contenu: string}   -> null | error text
-//   dialog.open            {title?, directory?: bool, multiple?: bool, defaultPath?, filters?: [{name, extensions}]}
+//   dialog.open            {title?, directory?: bool, multiple?: bool, defaultPath?, filters?: [{name,
+//   extensions}]}
 //                                                              -> string | string[] | null
 //   dialog.save            {title?, defaultPath?, filters?}    -> string | null
 //   path.join|path.resolve {parts: string[]}                   -> string
@@ -41,32 +42,32 @@ namespace vdz {
 using Json = nlohmann::json;
 using Reply = std::function<void(Result<Json>)>;
 // A handler answers through reply, now or later (dialogs answer when the user closes them).
-using Handler = std::function<void(const Json &args, Reply reply)>;
+using Handler = std::function<void(const Json& args, Reply reply)>;
 
 enum class Arg { Text, OptionalText, OptionalBool, Integer, TextList, OptionalAny, OptionalFilters };
 
 struct ArgSpec {
-  std::string name;
-  Arg kind;
+    std::string name;
+    Arg kind;
 };
 
 class Bridge {
 public:
-  void add(std::string name, std::vector<ArgSpec> args, Handler handler);
-  bool has(std::string_view name) const;
+    void add(std::string name, std::vector<ArgSpec> args, Handler handler);
+    bool has(std::string_view name) const;
 
-  // Parses, checks and runs one message from the window; reply is called exactly once.
-  void dispatch(std::string_view window_label, std::string_view message, const Reply &reply) const;
+    // Parses, checks and runs one message from the window; reply is called exactly once.
+    void dispatch(std::string_view window_label, std::string_view message, const Reply& reply) const;
 
 private:
-  struct Command {
-    std::vector<ArgSpec> args;
-    Handler handler;
-  };
-  std::map<std::string, Command, std::less<>> commands_;
+    struct Command {
+        std::vector<ArgSpec> args;
+        Handler handler;
+    };
+    std::map<std::string, Command, std::less<>> commands_;
 };
 
 // The first argument that does not match its spec, or empty when all match.
-std::string first_bad_argument(const Json &args, const std::vector<ArgSpec> &specs);
+std::string first_bad_argument(const Json& args, const std::vector<ArgSpec>& specs);
 
 } // namespace vdz

@@ -7,9 +7,9 @@
 
 namespace vdz {
 
-inline constexpr const char *kBridgeHandlerName = "vididezida";
+inline constexpr const char* kBridgeHandlerName = "vididezida";
 
 // The bridge and the label must outlive the content manager's use of them.
-void attach_bridge(WebKitUserContentManager *manager, const Bridge *bridge, const std::string *window_label);
+void attach_bridge(WebKitUserContentManager* manager, const Bridge* bridge, const std::string* window_label);
 
 } // namespace vdz

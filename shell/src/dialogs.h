@@ -9,10 +9,10 @@
 
 namespace vdz {
 
-Status register_dialog_service(Bridge &bridge, GtkWindow *parent);
+Status register_dialog_service(Bridge& bridge, GtkWindow* parent);
 
 // Shows the native save dialog; done gets the chosen path, or nullopt when cancelled.
-void ask_save_path(GtkWindow *parent, const std::string &title, const std::string &suggested_name,
+void ask_save_path(GtkWindow* parent, const std::string& title, const std::string& suggested_name,
                    std::function<void(std::optional<std::string>)> done);
 
 } // namespace vdz

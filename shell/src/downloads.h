@@ -6,6 +6,6 @@
 
 namespace vdz {
 
-void handle_downloads(WebKitWebContext *context, GtkWindow *parent);
+void handle_downloads(WebKitWebContext* context, GtkWindow* parent);
 
 } // namespace vdz

@@ -18,11 +18,11 @@ std::string path_extension(std::string_view path);
 bool chemin_autorise(std::string_view path);
 
 // True when the file system gives metadata for the path (links followed); false on any error.
-bool chemin_existe(const std::string &path);
+bool chemin_existe(const std::string& path);
 
 // Replaces the file with contenu, atomically: a temporary file in the same folder is written, flushed to disk
 // and renamed over the target, so a crash or a full disk never leaves the last good copy half written.
 // Errors are the system's own text.
-Status ecrire_fichier_texte(const std::string &path, std::string_view contenu);
+Status ecrire_fichier_texte(const std::string& path, std::string_view contenu);
 
 } // namespace vdz

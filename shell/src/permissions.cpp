@@ -23,8 +23,7 @@ constexpr std::array<std::string_view, 42> kMain{
     // events
     "event.listen", "event.unlisten", "event.emit", "event.emit_to",
     // application
-    "app.version", "app.name", "app.identifier", "app.shell_version", "app.packaging",
-    "app.multiple_windows",
+    "app.version", "app.name", "app.identifier", "app.shell_version", "app.packaging", "app.multiple_windows",
     // window and web view: state queries, maximise toggle, printing, developer tools
     "window.inner_size", "window.outer_size", "window.inner_position", "window.outer_position",
     "window.scale_factor", "window.monitors", "window.is_focused", "window.is_maximized", "window.title",
@@ -33,11 +32,14 @@ constexpr std::array<std::string_view, 42> kMain{
 
 } // namespace
 
-std::span<const std::string_view> main_window_permissions() { return kMain; }
+std::span<const std::string_view> main_window_permissions() {
+    return kMain;
+}
 
 bool is_permitted(std::string_view window_label, std::string_view operation) {
-  if (window_label != "main") return false;
-  return std::find(kMain.begin(), kMain.end(), operation) != kMain.end();
+    if (window_label != "main")
+        return false;
+    return std::find(kMain.begin(), kMain.end(), operation) != kMain.end();
 }
 
 } // namespace vdz

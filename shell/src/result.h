@@ -7,30 +7,32 @@
 namespace vdz {
 
 struct Error {
-  std::string message;
+    std::string message;
 };
 
 template <class T> class Result {
 public:
-  Result(T value) : value_(std::move(value)) {}
-  Result(Error error) : error_(std::move(error.message)) {}
+    Result(T value) : value_(std::move(value)) {}
+    Result(Error error) : error_(std::move(error.message)) {}
 
-  bool ok() const { return value_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  const T &value() const & { return *value_; }
-  T &value() & { return *value_; }
-  T &&value() && { return std::move(*value_); }
-  const T &operator*() const { return *value_; }
-  const T *operator->() const { return &*value_; }
-  const std::string &error() const { return error_; }
+    bool ok() const { return value_.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const T& value() const& { return *value_; }
+    T& value() & { return *value_; }
+    T&& value() && { return std::move(*value_); }
+    const T& operator*() const { return *value_; }
+    const T* operator->() const { return &*value_; }
+    const std::string& error() const { return error_; }
 
 private:
-  std::optional<T> value_;
-  std::string error_;
+    std::optional<T> value_;
+    std::string error_;
 };
 
 struct Unit {};
 using Status = Result<Unit>;
-inline Status ok_status() { return Unit{}; }
+inline Status ok_status() {
+    return Unit{};
+}
 
 } // namespace vdz

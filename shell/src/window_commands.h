@@ -1,6 +1,6 @@
 #pragma once
-// Window and web-view state queries, the maximise toggle, printing and the developer tools. Nothing here moves,
-// resizes, closes or creates a window.
+// Window and web-view state queries, the maximise toggle, printing and the developer tools. Nothing here
+// moves, resizes, closes or creates a window.
 #include "bridge.h"
 
 #include <gtk/gtk.h>
@@ -8,6 +8,6 @@
 
 namespace vdz {
 
-void register_window_commands(Bridge &bridge, GtkWindow *window, WebKitWebView *view);
+void register_window_commands(Bridge& bridge, GtkWindow* window, WebKitWebView* view);
 
 } // namespace vdz

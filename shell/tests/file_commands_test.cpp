@@ -13,129 +13,156 @@ using namespace vdz;
 namespace {
 
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vdz-fc-XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path, ec);
-  }
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "vdz-fc-XXXXXX").string();
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+    }
 };
 
-std::string read(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
 
 TEST(CheminAutorise, FollowsTheExtensionOfTheLastComponent) {
-  struct Case {
-    std::string path;
-    bool allowed;
-  } cases[] = {
-      {"/d/a.txt", true},          {"/d/a.TXT", true},          {"/d/a.Txt", true},
-      {"/d/a.svg", true},          {"/d/a.SVG", true},          {"/d/a.sVg", true},
-      {"/d/a.csv", true},          {"/d/a.CSV", true},          {"/d/a.CsV", true},
-      {"/d/a.json", true},         {"/d/a.JSON", true},         {"/d/a.JsOn", true},
-      {"relative.json", true},     {"/d/x.sh.json", true},      {"/d.json/a.txt", true},
-      {"/d/x.json.sh", false},     {"/d/.json", false},         {"/d/a.json/..", false},
-      {"..", false},               {"/d/noextension", false},   {"/d/a.", false},
-      {"/d.json/noext", false},    {"/d/a.log", false},         {"/d/a.jsonx", false},
-      {"/d/a.json ", false},       {"", false},                 {"/d/a.j\xffson", false},
-      {"/d/a.\xe9json", false},    {"/d/a.json/", false},
-  };
-  for (const auto &c : cases) EXPECT_EQ(chemin_autorise(c.path), c.allowed) << c.path;
+    struct Case {
+        std::string path;
+        bool allowed;
+    } cases[] = {
+        {"/d/a.txt", true},
+        {"/d/a.TXT", true},
+        {"/d/a.Txt", true},
+        {"/d/a.svg", true},
+        {"/d/a.SVG", true},
+        {"/d/a.sVg", true},
+        {"/d/a.csv", true},
+        {"/d/a.CSV", true},
+        {"/d/a.CsV", true},
+        {"/d/a.json", true},
+        {"/d/a.JSON", true},
+        {"/d/a.JsOn", true},
+        {"relative.json", true},
+        {"/d/x.sh.json", true},
+        {"/d.json/a.txt", true},
+        {"/d/x.json.sh", false},
+        {"/d/.json", false},
+        {"/d/a.json/..", false},
+        {"..", false},
+        {"/d/noextension", false},
+        {"/d/a.", false},
+        {"/d.json/noext", false},
+        {"/d/a.log", false},
+        {"/d/a.jsonx", false},
+        {"/d/a.json ", false},
+        {"", false},
+        {"/d/a.j\xffson", false},
+        {"/d/a.\xe9json", false},
+        {"/d/a.json/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chemin_autorise(c.path), c.allowed) << c.path;
 }
 
 TEST(EcrireFichierTexte, CreatesAFileWithTheUtf8Text) {
-  TempDir dir;
-  const auto target = dir.path / "sauvegarde.json";
-  ASSERT_TRUE(ecrire_fichier_texte(target, "{\"nom\":\"Élodie\"}").ok());
-  EXPECT_EQ(read(target), "{\"nom\":\"Élodie\"}");
+    TempDir dir;
+    const auto target = dir.path / "sauvegarde.json";
+    ASSERT_TRUE(ecrire_fichier_texte(target, "{\"nom\":\"Élodie\"}").ok());
+    EXPECT_EQ(read(target), "{\"nom\":\"Élodie\"}");
 }
 
 TEST(EcrireFichierTexte, ReplacesAnExistingFileEntirelyAndKeepsItsPermissions) {
-  TempDir dir;
-  const auto target = dir.path / "notes.txt";
-  std::ofstream(target) << std::string(4096, 'x');
-  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_TRUE(ecrire_fichier_texte(target, "court").ok());
-  EXPECT_EQ(read(target), "court");
-  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  // No temporary file is left beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    TempDir dir;
+    const auto target = dir.path / "notes.txt";
+    std::ofstream(target) << std::string(4096, 'x');
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(ecrire_fichier_texte(target, "court").ok());
+    EXPECT_EQ(read(target), "court");
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
 TEST(EcrireFichierTexte, MissingFolderGivesTheSystemErrorText) {
-  TempDir dir;
-  const auto status = ecrire_fichier_texte(dir.path / "absent" / "a.json", "{}");
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error(), "No such file or directory (os error 2)");
-  EXPECT_FALSE(fs::exists(dir.path / "absent"));
+    TempDir dir;
+    const auto status = ecrire_fichier_texte(dir.path / "absent" / "a.json", "{}");
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error(), "No such file or directory (os error 2)");
+    EXPECT_FALSE(fs::exists(dir.path / "absent"));
 }
 
 TEST(EcrireFichierTexte, RefusedExtensionTouchesNothing) {
-  TempDir dir;
-  const auto existing = dir.path / "script.sh";
-  std::ofstream(existing) << "echo ok";
-  for (const auto &name : {"script.sh", "nouveau.sh", "x.json.sh", ".json", "sans"}) {
-    const auto status = ecrire_fichier_texte(dir.path / name, "rm -rf /");
-    ASSERT_FALSE(status.ok()) << name;
-    EXPECT_EQ(status.error(), "chemin refusé : extension non autorisée à l'écriture") << name;
-  }
-  EXPECT_EQ(read(existing), "echo ok");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    TempDir dir;
+    const auto existing = dir.path / "script.sh";
+    std::ofstream(existing) << "echo ok";
+    for (const auto& name : {"script.sh", "nouveau.sh", "x.json.sh", ".json", "sans"}) {
+        const auto status = ecrire_fichier_texte(dir.path / name, "rm -rf /");
+        ASSERT_FALSE(status.ok()) << name;
+        EXPECT_EQ(status.error(), "chemin refusé : extension non autorisée à l'écriture") << name;
+    }
+    EXPECT_EQ(read(existing), "echo ok");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
 TEST(EcrireFichierTexte, WritingOverAFolderFailsWithTheSystemTextAndKeepsIt) {
-  TempDir dir;
-  fs::create_directory(dir.path / "dossier.json");
-  const auto status = ecrire_fichier_texte(dir.path / "dossier.json", "{}");
-  ASSERT_FALSE(status.ok());
-  EXPECT_NE(status.error().find("(os error "), std::string::npos);
-  EXPECT_TRUE(fs::is_directory(dir.path / "dossier.json"));
+    TempDir dir;
+    fs::create_directory(dir.path / "dossier.json");
+    const auto status = ecrire_fichier_texte(dir.path / "dossier.json", "{}");
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.error().find("(os error "), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(dir.path / "dossier.json"));
 }
 
 TEST(CheminExiste, AnswersFromTheFileSystemMetadata) {
-  TempDir dir;
-  std::ofstream(dir.path / "f.txt") << "x";
-  fs::create_directory(dir.path / "sub");
-  fs::create_symlink(dir.path / "gone", dir.path / "broken");
-  fs::create_symlink(dir.path / "f.txt", dir.path / "link");
-  struct Case {
-    std::string name;
-    bool exists;
-  } cases[] = {{"f.txt", true}, {"sub", true}, {"link", true}, {"missing", false}, {"broken", false}};
-  for (const auto &c : cases) EXPECT_EQ(chemin_existe(dir.path / c.name), c.exists) << c.name;
+    TempDir dir;
+    std::ofstream(dir.path / "f.txt") << "x";
+    fs::create_directory(dir.path / "sub");
+    fs::create_symlink(dir.path / "gone", dir.path / "broken");
+    fs::create_symlink(dir.path / "f.txt", dir.path / "link");
+    struct Case {
+        std::string name;
+        bool exists;
+    } cases[] = {{"f.txt", true}, {"sub", true}, {"link", true}, {"missing", false}, {"broken", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(chemin_existe(dir.path / c.name), c.exists) << c.name;
 }
 
 // Root ignores search permission, so the check runs in a child that has dropped to an unprivileged user.
 TEST(CheminExiste, FalseUnderAFolderWithoutSearchPermission) {
-  TempDir dir;
-  fs::permissions(dir.path, fs::perms::owner_all | fs::perms::others_exec | fs::perms::others_read);
-  fs::create_directory(dir.path / "ferme");
-  std::ofstream(dir.path / "ferme" / "f.txt") << "x";
-  fs::permissions(dir.path / "ferme", fs::perms::owner_read | fs::perms::owner_write); // no search for anyone else
-  const std::string inside = dir.path / "ferme" / "f.txt";
-  const std::string open_folder = dir.path;
+    TempDir dir;
+    fs::permissions(dir.path, fs::perms::owner_all | fs::perms::others_exec | fs::perms::others_read);
+    fs::create_directory(dir.path / "ferme");
+    std::ofstream(dir.path / "ferme" / "f.txt") << "x";
+    fs::permissions(dir.path / "ferme",
+                    fs::perms::owner_read | fs::perms::owner_write); // no search for anyone else
+    const std::string inside = dir.path / "ferme" / "f.txt";
+    const std::string open_folder = dir.path;
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
-    if (getuid() == 0) _exit(11);
-    // 0: as expected; 1: the hidden file was reported; 2: the readable folder was not.
-    if (chemin_existe(inside)) _exit(1);
-    if (!chemin_existe(open_folder)) _exit(2);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(chemin_existe(inside)) << "the file is there for its owner";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        if (getuid() == 0)
+            _exit(11);
+        // 0: as expected; 1: the hidden file was reported; 2: the readable folder was not.
+        if (chemin_existe(inside))
+            _exit(1);
+        if (!chemin_existe(open_folder))
+            _exit(2);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(chemin_existe(inside)) << "the file is there for its owner";
 }

@@ -9,34 +9,38 @@ namespace fs = std::filesystem;
 using namespace vdz;
 
 TEST(Installer, DetectsHowTheProgramWasInstalled) {
-  EXPECT_EQ(detect_installation("/home/u/Vididezida.AppImage", "/tmp/.mount_x/usr/bin/vididezida").packaging,
-            Packaging::Image);
-  EXPECT_EQ(detect_installation("/home/u/Vididezida.AppImage", "").image_path, "/home/u/Vididezida.AppImage");
-  EXPECT_EQ(detect_installation(nullptr, "/usr/bin/vididezida").packaging, Packaging::SystemPackage);
-  EXPECT_EQ(detect_installation("relative.AppImage", "/opt/v/vididezida").packaging, Packaging::Plain);
-  EXPECT_EQ(packaging_name(Packaging::Image), "appimage");
-  EXPECT_EQ(packaging_name(Packaging::SystemPackage), "deb");
-  EXPECT_EQ(system_package_command("/tmp/p.deb"), (std::vector<std::string>{"pkexec", "dpkg", "-i", "/tmp/p.deb"}));
+    EXPECT_EQ(
+        detect_installation("/home/u/Vididezida.AppImage", "/tmp/.mount_x/usr/bin/vididezida").packaging,
+        Packaging::Image);
+    EXPECT_EQ(detect_installation("/home/u/Vididezida.AppImage", "").image_path,
+              "/home/u/Vididezida.AppImage");
+    EXPECT_EQ(detect_installation(nullptr, "/usr/bin/vididezida").packaging, Packaging::SystemPackage);
+    EXPECT_EQ(detect_installation("relative.AppImage", "/opt/v/vididezida").packaging, Packaging::Plain);
+    EXPECT_EQ(packaging_name(Packaging::Image), "appimage");
+    EXPECT_EQ(packaging_name(Packaging::SystemPackage), "deb");
+    EXPECT_EQ(system_package_command("/tmp/p.deb"),
+              (std::vector<std::string>{"pkexec", "dpkg", "-i", "/tmp/p.deb"}));
 }
 
 TEST(Installer, ReplacesTheImageInPlaceKeepingItsPermissions) {
-  std::string tmpl = (fs::temp_directory_path() / "vdz-inst-XXXXXX").string();
-  const fs::path dir = ::mkdtemp(tmpl.data());
-  const auto image = dir / "Vididezida.AppImage";
-  std::ofstream(image) << "ancienne version";
-  fs::permissions(image, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  const std::string next = "nouvelle version, plus longue";
-  ASSERT_TRUE(replace_image(image, std::vector<std::uint8_t>(next.begin(), next.end())).ok());
-  std::ifstream in(image);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), next);
-  EXPECT_EQ(fs::status(image).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-  EXPECT_FALSE(replace_image(dir / "absent.AppImage", {}).ok());
-  EXPECT_FALSE(replace_image(dir.string(), {}).ok()) << "a folder is not an image";
-  fs::remove_all(dir);
+    std::string tmpl = (fs::temp_directory_path() / "vdz-inst-XXXXXX").string();
+    const fs::path dir = ::mkdtemp(tmpl.data());
+    const auto image = dir / "Vididezida.AppImage";
+    std::ofstream(image) << "ancienne version";
+    fs::permissions(image, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    const std::string next = "nouvelle version, plus longue";
+    ASSERT_TRUE(replace_image(image, std::vector<std::uint8_t>(next.begin(), next.end())).ok());
+    std::ifstream in(image);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), next);
+    EXPECT_EQ(fs::status(image).permissions(),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_FALSE(replace_image(dir / "absent.AppImage", {}).ok());
+    EXPECT_FALSE(replace_image(dir.string(), {}).ok()) << "a folder is not an image";
+    fs::remove_all(dir);
 }
 
 TEST(Installer, APlainBuildIsNeverReplaced) {
-  const auto status = install_package({Packaging::Plain, {}}, std::vector<std::uint8_t>{1, 2, 3});
-  EXPECT_FALSE(status.ok());
+    const auto status = install_package({Packaging::Plain, {}}, std::vector<std::uint8_t>{1, 2, 3});
+    EXPECT_FALSE(status.ok());
 }

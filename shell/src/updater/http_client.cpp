@@ -4,99 +4,112 @@
 
 namespace vdz {
 
-bool is_https_url(const std::string &url) {
-  GUri *uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (uri == nullptr) return false;
-  const bool ok = g_strcmp0(g_uri_get_scheme(uri), "https") == 0 && g_uri_get_host(uri) != nullptr &&
-                  g_uri_get_host(uri)[0] != '\0';
-  g_uri_unref(uri);
-  return ok;
+bool is_https_url(const std::string& url) {
+    GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (uri == nullptr)
+        return false;
+    const bool ok = g_strcmp0(g_uri_get_scheme(uri), "https") == 0 && g_uri_get_host(uri) != nullptr &&
+                    g_uri_get_host(uri)[0] != '\0';
+    g_uri_unref(uri);
+    return ok;
 }
 
-HttpClient::HttpClient(const std::string &ca_file) {
-  session_ = soup_session_new_with_options("user-agent", "vididezida-maj", "timeout", 60, nullptr);
-  if (!ca_file.empty()) {
-    GError *error = nullptr;
-    GTlsDatabase *db = g_tls_file_database_new(ca_file.c_str(), &error);
-    if (db != nullptr) {
-      soup_session_set_tls_database(session_, db);
-      g_object_unref(db);
-    } else {
-      g_warning("update trust anchors unreadable: %s", error ? error->message : "?");
-      g_clear_error(&error);
+HttpClient::HttpClient(const std::string& ca_file) {
+    session_ = soup_session_new_with_options("user-agent", "vididezida-maj", "timeout", 60, nullptr);
+    if (!ca_file.empty()) {
+        GError* error = nullptr;
+        GTlsDatabase* db = g_tls_file_database_new(ca_file.c_str(), &error);
+        if (db != nullptr) {
+            soup_session_set_tls_database(session_, db);
+            g_object_unref(db);
+        } else {
+            g_warning("update trust anchors unreadable: %s", error ? error->message : "?");
+            g_clear_error(&error);
+        }
     }
-  }
 }
 
-HttpClient::~HttpClient() { g_object_unref(session_); }
+HttpClient::~HttpClient() {
+    g_object_unref(session_);
+}
 
-void HttpClient::get(const std::string &url, const std::string &accept, Done done) {
-  fetch(url, accept, 5, std::move(done));
+void HttpClient::get(const std::string& url, const std::string& accept, Done done) {
+    fetch(url, accept, 5, std::move(done));
 }
 
 namespace {
 
 struct Request {
-  HttpClient *client;
-  SoupMessage *message;
-  std::string url;
-  std::string accept;
-  int redirects_left;
-  HttpClient::Done done;
-  std::function<void(const std::string &, const std::string &, int, HttpClient::Done)> refetch;
+    HttpClient* client;
+    SoupMessage* message;
+    std::string url;
+    std::string accept;
+    int redirects_left;
+    HttpClient::Done done;
+    std::function<void(const std::string&, const std::string&, int, HttpClient::Done)> refetch;
 };
 
-void on_read(GObject *source, GAsyncResult *result, gpointer user_data) {
-  std::unique_ptr<Request> req(static_cast<Request *>(user_data));
-  GObjectPtr<SoupMessage> message(req->message);
-  GError *error = nullptr;
-  GBytes *body = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
-  if (body == nullptr) {
-    std::string text = error ? error->message : "erreur réseau";
-    g_clear_error(&error);
-    return req->done(Error{"échec de la connexion à " + req->url + " : " + text});
-  }
-  gsize size = 0;
-  const auto *data = static_cast<const std::uint8_t *>(g_bytes_get_data(body, &size));
-  std::vector<std::uint8_t> bytes(data, data + size);
-  g_bytes_unref(body);
+void on_read(GObject* source, GAsyncResult* result, gpointer user_data) {
+    std::unique_ptr<Request> req(static_cast<Request*>(user_data));
+    GObjectPtr<SoupMessage> message(req->message);
+    GError* error = nullptr;
+    GBytes* body = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
+    if (body == nullptr) {
+        std::string text = error ? error->message : "erreur réseau";
+        g_clear_error(&error);
+        return req->done(Error{"échec de la connexion à " + req->url + " : " + text});
+    }
+    gsize size = 0;
+    const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(body, &size));
+    std::vector<std::uint8_t> bytes(data, data + size);
+    g_bytes_unref(body);
 
-  const guint status = soup_message_get_status(message.get());
-  SoupMessageHeaders *headers = soup_message_get_response_headers(message.get());
-  if (SOUP_STATUS_IS_REDIRECTION(status)) {
-    const char *location = soup_message_headers_get_one(headers, "Location");
-    if (location == nullptr || req->redirects_left <= 0) return req->done(Error{"redirection refusée : " + req->url});
-    GUri *target = g_uri_parse_relative(soup_message_get_uri(message.get()), location, G_URI_FLAGS_NONE, nullptr);
-    if (target == nullptr) return req->done(Error{"redirection invalide : " + std::string(location)});
-    GCharPtr next(g_uri_to_string(target));
-    g_uri_unref(target);
-    return req->refetch(next.get(), req->accept, req->redirects_left - 1, std::move(req->done));
-  }
-  if (status != SOUP_STATUS_OK)
-    return req->done(Error{"réponse HTTP " + std::to_string(status) + " pour " + req->url});
-  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
-    const goffset announced = soup_message_headers_get_content_length(headers);
-    if (announced != static_cast<goffset>(bytes.size()))
-      return req->done(Error{"téléchargement incomplet : " + std::to_string(bytes.size()) + " octets sur " +
-                             std::to_string(announced)});
-  }
-  req->done(std::move(bytes));
+    const guint status = soup_message_get_status(message.get());
+    SoupMessageHeaders* headers = soup_message_get_response_headers(message.get());
+    if (SOUP_STATUS_IS_REDIRECTION(status)) {
+        const char* location = soup_message_headers_get_one(headers, "Location");
+        if (location == nullptr || req->redirects_left <= 0)
+            return req->done(Error{"redirection refusée : " + req->url});
+        GUri* target =
+            g_uri_parse_relative(soup_message_get_uri(message.get()), location, G_URI_FLAGS_NONE, nullptr);
+        if (target == nullptr)
+            return req->done(Error{"redirection invalide : " + std::string(location)});
+        GCharPtr next(g_uri_to_string(target));
+        g_uri_unref(target);
+        return req->refetch(next.get(), req->accept, req->redirects_left - 1, std::move(req->done));
+    }
+    if (status != SOUP_STATUS_OK)
+        return req->done(Error{"réponse HTTP " + std::to_string(status) + " pour " + req->url});
+    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
+        const goffset announced = soup_message_headers_get_content_length(headers);
+        if (announced != static_cast<goffset>(bytes.size()))
+            return req->done(Error{"téléchargement incomplet : " + std::to_string(bytes.size()) +
+                                   " octets sur " + std::to_string(announced)});
+    }
+    req->done(std::move(bytes));
 }
 
 } // namespace
 
-void HttpClient::fetch(const std::string &url, const std::string &accept, int redirects_left, Done done) {
-  // Checked on every hop, redirects included: the updater never speaks plain HTTP or any other scheme.
-  if (!is_https_url(url)) return done(Error{"adresse refusée (HTTPS exigé) : " + url});
-  SoupMessage *message = soup_message_new("GET", url.c_str());
-  if (message == nullptr) return done(Error{"adresse invalide : " + url});
-  soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
-  soup_message_headers_replace(soup_message_get_request_headers(message), "Accept", accept.c_str());
-  auto *req = new Request{this, message, url, accept, redirects_left, std::move(done),
-                          [this](const std::string &u, const std::string &a, int left, Done d) {
-                            fetch(u, a, left, std::move(d));
-                          }};
-  soup_session_send_and_read_async(session_, message, G_PRIORITY_DEFAULT, nullptr, on_read, req);
+void HttpClient::fetch(const std::string& url, const std::string& accept, int redirects_left, Done done) {
+    // Checked on every hop, redirects included: the updater never speaks plain HTTP or any other scheme.
+    if (!is_https_url(url))
+        return done(Error{"adresse refusée (HTTPS exigé) : " + url});
+    SoupMessage* message = soup_message_new("GET", url.c_str());
+    if (message == nullptr)
+        return done(Error{"adresse invalide : " + url});
+    soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    soup_message_headers_replace(soup_message_get_request_headers(message), "Accept", accept.c_str());
+    auto* req = new Request{this,
+                            message,
+                            url,
+                            accept,
+                            redirects_left,
+                            std::move(done),
+                            [this](const std::string& u, const std::string& a, int left, Done d) {
+                                fetch(u, a, left, std::move(d));
+                            }};
+    soup_session_send_and_read_async(session_, message, G_PRIORITY_DEFAULT, nullptr, on_read, req);
 }
 
 } // namespace vdz

@@ -1,6 +1,6 @@
 #pragma once
-// HTTPS-only GET with libsoup 3. Any other scheme is refused before a connection is made, and so is a redirect
-// to one. Runs on the GLib main loop; done is called there.
+// HTTPS-only GET with libsoup 3. Any other scheme is refused before a connection is made, and so is a
+// redirect to one. Runs on the GLib main loop; done is called there.
 #include "result.h"
 
 #include <cstdint>
@@ -14,22 +14,22 @@ namespace vdz {
 
 class HttpClient {
 public:
-  // ca_file: extra trust anchors replacing the system's (test builds); empty keeps the system trust.
-  explicit HttpClient(const std::string &ca_file);
-  ~HttpClient();
-  HttpClient(const HttpClient &) = delete;
-  HttpClient &operator=(const HttpClient &) = delete;
+    // ca_file: extra trust anchors replacing the system's (test builds); empty keeps the system trust.
+    explicit HttpClient(const std::string& ca_file);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
-  using Done = std::function<void(Result<std::vector<std::uint8_t>>)>;
-  // accept: the Accept header. The body must have the announced length when one is announced.
-  void get(const std::string &url, const std::string &accept, Done done);
+    using Done = std::function<void(Result<std::vector<std::uint8_t>>)>;
+    // accept: the Accept header. The body must have the announced length when one is announced.
+    void get(const std::string& url, const std::string& accept, Done done);
 
 private:
-  void fetch(const std::string &url, const std::string &accept, int redirects_left, Done done);
-  SoupSession *session_;
+    void fetch(const std::string& url, const std::string& accept, int redirects_left, Done done);
+    SoupSession* session_;
 };
 
 // Whether an address may be fetched by the updater: HTTPS with a host.
-bool is_https_url(const std::string &url);
+bool is_https_url(const std::string& url);
 
 } // namespace vdz

@@ -12,22 +12,23 @@ namespace vdz {
 enum class Packaging { Image, SystemPackage, Plain };
 
 struct Installation {
-  Packaging packaging = Packaging::Plain;
-  std::string image_path; // the self-contained image file, for Packaging::Image
+    Packaging packaging = Packaging::Plain;
+    std::string image_path; // the self-contained image file, for Packaging::Image
 };
 
 // APPIMAGE (set by the image's runtime to the image file) means Image; an executable under /usr means the
 // system package; anything else is a plain build that the updater does not replace.
-Installation detect_installation(const char *appimage_env, const std::string &executable_path);
+Installation detect_installation(const char* appimage_env, const std::string& executable_path);
 
 std::string packaging_name(Packaging p); // "appimage", "deb", "binaire"
 
-// Replaces the image file atomically: temporary file beside it with the same permissions, flushed, renamed over.
-Status replace_image(const std::string &image_path, std::span<const std::uint8_t> bytes);
+// Replaces the image file atomically: temporary file beside it with the same permissions, flushed, renamed
+// over.
+Status replace_image(const std::string& image_path, std::span<const std::uint8_t> bytes);
 
 // The administrator-prompt command that installs a system package file.
-std::vector<std::string> system_package_command(const std::string &package_file);
+std::vector<std::string> system_package_command(const std::string& package_file);
 
-Status install_package(const Installation &where, std::span<const std::uint8_t> bytes);
+Status install_package(const Installation& where, std::span<const std::uint8_t> bytes);
 
 } // namespace vdz

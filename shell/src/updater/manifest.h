@@ -1,6 +1,7 @@
 #pragma once
 // The release manifest served at the update endpoint (format documented in the README):
-// {"version", "date", "notes", "platforms": {"linux-x86_64": {"appimage": {"url", "signature"}, "deb": {...}}}}
+// {"version", "date", "notes", "platforms": {"linux-x86_64": {"appimage": {"url", "signature"}, "deb":
+// {...}}}}
 #include "result.h"
 
 #include <string>
@@ -9,12 +10,12 @@
 namespace vdz {
 
 struct Release {
-  std::string version;
-  std::string date;
-  std::string notes;
-  std::string url;       // HTTPS address of the package
-  std::string signature; // text of the package's .minisig file
-  std::string raw_json;  // the whole manifest, as received
+    std::string version;
+    std::string date;
+    std::string notes;
+    std::string url;       // HTTPS address of the package
+    std::string signature; // text of the package's .minisig file
+    std::string raw_json;  // the whole manifest, as received
 };
 
 // The release for one platform ("linux-x86_64") and packaging ("appimage", "deb"); an error for a malformed

@@ -13,8 +13,8 @@
 namespace vdz {
 
 struct PublicKey {
-  std::array<std::uint8_t, 8> key_id{};
-  std::array<std::uint8_t, 32> key{};
+    std::array<std::uint8_t, 8> key_id{};
+    std::array<std::uint8_t, 32> key{};
 };
 
 // The two-line public key file ("untrusted comment: ..." then the key line), or just the key line.
@@ -23,7 +23,7 @@ Result<PublicKey> parse_public_key(std::string_view text);
 Result<PublicKey> parse_public_key_base64(std::string_view base64_text);
 
 // Verifies data against the text of a .minisig file; the trusted comment on success.
-Result<std::string> verify_minisign(const PublicKey &key, std::span<const std::uint8_t> data,
+Result<std::string> verify_minisign(const PublicKey& key, std::span<const std::uint8_t> data,
                                     std::string_view signature_file);
 
 } // namespace vdz

@@ -5,51 +5,61 @@
 namespace vdz {
 
 Result<std::unique_ptr<Updater>> Updater::create(UpdaterSettings settings) {
-  auto key = parse_public_key_base64(settings.public_key_base64);
-  if (!key) return Error{key.error()};
-  if (settings.endpoints.empty()) return Error{"aucune adresse de mise à jour"};
-  if (!parse_version(settings.current_version)) return Error{"version courante invalide"};
-  return std::unique_ptr<Updater>(new Updater(std::move(settings), *key));
+    auto key = parse_public_key_base64(settings.public_key_base64);
+    if (!key)
+        return Error{key.error()};
+    if (settings.endpoints.empty())
+        return Error{"aucune adresse de mise à jour"};
+    if (!parse_version(settings.current_version))
+        return Error{"version courante invalide"};
+    return std::unique_ptr<Updater>(new Updater(std::move(settings), *key));
 }
 
 Updater::Updater(UpdaterSettings settings, PublicKey key)
     : settings_(std::move(settings)), key_(key), http_(settings_.ca_file) {}
 
 Result<std::optional<Release>> Updater::offer_from(std::string_view manifest_text) const {
-  const auto version = manifest_version(manifest_text);
-  if (!version) return Error{version.error()};
-  if (compare_versions(*parse_version(*version), *parse_version(settings_.current_version)) <= 0)
-    return std::optional<Release>();
-  auto release = parse_manifest(manifest_text, settings_.platform, packaging_name(settings_.installation.packaging));
-  if (!release) return Error{release.error()};
-  return std::optional<Release>(*release);
+    const auto version = manifest_version(manifest_text);
+    if (!version)
+        return Error{version.error()};
+    if (compare_versions(*parse_version(*version), *parse_version(settings_.current_version)) <= 0)
+        return std::optional<Release>();
+    auto release =
+        parse_manifest(manifest_text, settings_.platform, packaging_name(settings_.installation.packaging));
+    if (!release)
+        return Error{release.error()};
+    return std::optional<Release>(*release);
 }
 
 void Updater::check(CheckDone done) {
-  // The first endpoint only: each is the same manifest, and a fallback would widen what the shell contacts.
-  http_.get(settings_.endpoints.front(), "application/json",
-            [this, done](Result<std::vector<std::uint8_t>> body) {
-              if (!body) return done(Error{body.error()});
-              const std::string text(body->begin(), body->end());
-              done(offer_from(text));
-            });
+    // The first endpoint only: each is the same manifest, and a fallback would widen what the shell contacts.
+    http_.get(settings_.endpoints.front(), "application/json",
+              [this, done](Result<std::vector<std::uint8_t>> body) {
+                  if (!body)
+                      return done(Error{body.error()});
+                  const std::string text(body->begin(), body->end());
+                  done(offer_from(text));
+              });
 }
 
-Result<VerifiedPackage> Updater::verify(const Release &release, std::vector<std::uint8_t> bytes) const {
-  auto verified = verify_minisign(key_, bytes, release.signature);
-  if (!verified) return Error{"vérification de la signature : " + verified.error()};
-  return VerifiedPackage(std::move(bytes));
+Result<VerifiedPackage> Updater::verify(const Release& release, std::vector<std::uint8_t> bytes) const {
+    auto verified = verify_minisign(key_, bytes, release.signature);
+    if (!verified)
+        return Error{"vérification de la signature : " + verified.error()};
+    return VerifiedPackage(std::move(bytes));
 }
 
-void Updater::download(const Release &release, DownloadDone done) {
-  http_.get(release.url, "application/octet-stream", [this, release, done](Result<std::vector<std::uint8_t>> body) {
-    if (!body) return done(Error{body.error()});
-    done(verify(release, std::move(body).value()));
-  });
+void Updater::download(const Release& release, DownloadDone done) {
+    http_.get(release.url, "application/octet-stream",
+              [this, release, done](Result<std::vector<std::uint8_t>> body) {
+                  if (!body)
+                      return done(Error{body.error()});
+                  done(verify(release, std::move(body).value()));
+              });
 }
 
-Status Updater::install(const VerifiedPackage &package) {
-  return install_package(settings_.installation, package.bytes());
+Status Updater::install(const VerifiedPackage& package) {
+    return install_package(settings_.installation, package.bytes());
 }
 
 } // namespace vdz

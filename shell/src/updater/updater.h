@@ -10,47 +10,47 @@
 namespace vdz {
 
 struct UpdaterSettings {
-  std::vector<std::string> endpoints;
-  std::string public_key_base64;
-  std::string ca_file;
-  std::string current_version;
-  std::string platform;
-  Installation installation;
+    std::vector<std::string> endpoints;
+    std::string public_key_base64;
+    std::string ca_file;
+    std::string current_version;
+    std::string platform;
+    Installation installation;
 };
 
 // Package bytes whose signature was checked; only verify() makes one, and only install() takes one.
 class VerifiedPackage {
 public:
-  const std::vector<std::uint8_t> &bytes() const { return bytes_; }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
 private:
-  friend class Updater;
-  explicit VerifiedPackage(std::vector<std::uint8_t> b) : bytes_(std::move(b)) {}
-  std::vector<std::uint8_t> bytes_;
+    friend class Updater;
+    explicit VerifiedPackage(std::vector<std::uint8_t> b) : bytes_(std::move(b)) {}
+    std::vector<std::uint8_t> bytes_;
 };
 
 class Updater {
 public:
-  static Result<std::unique_ptr<Updater>> create(UpdaterSettings settings);
+    static Result<std::unique_ptr<Updater>> create(UpdaterSettings settings);
 
-  using CheckDone = std::function<void(Result<std::optional<Release>>)>;
-  using DownloadDone = std::function<void(Result<VerifiedPackage>)>;
+    using CheckDone = std::function<void(Result<std::optional<Release>>)>;
+    using DownloadDone = std::function<void(Result<VerifiedPackage>)>;
 
-  // An offered release when the manifest names a newer version for this platform and packaging.
-  void check(CheckDone done);
-  void download(const Release &release, DownloadDone done);
-  Status install(const VerifiedPackage &package);
+    // An offered release when the manifest names a newer version for this platform and packaging.
+    void check(CheckDone done);
+    void download(const Release& release, DownloadDone done);
+    Status install(const VerifiedPackage& package);
 
-  // The offer decision alone, for a manifest already received.
-  Result<std::optional<Release>> offer_from(std::string_view manifest_text) const;
-  Result<VerifiedPackage> verify(const Release &release, std::vector<std::uint8_t> bytes) const;
-  const UpdaterSettings &settings() const { return settings_; }
+    // The offer decision alone, for a manifest already received.
+    Result<std::optional<Release>> offer_from(std::string_view manifest_text) const;
+    Result<VerifiedPackage> verify(const Release& release, std::vector<std::uint8_t> bytes) const;
+    const UpdaterSettings& settings() const { return settings_; }
 
 private:
-  Updater(UpdaterSettings settings, PublicKey key);
-  UpdaterSettings settings_;
-  PublicKey key_;
-  HttpClient http_;
+    Updater(UpdaterSettings settings, PublicKey key);
+    UpdaterSettings settings_;
+    PublicKey key_;
+    HttpClient http_;
 };
 
 } // namespace vdz
