@@ -7,7 +7,7 @@
  * parents.
  */
 import type { NodeId } from './graph.ts';
-import { CENTRING_OFFSET, type Placement, SIBLING_SPACING } from './placement-rules.ts';
+import { CENTRING_OFFSET, type Placement, type PlacementBasis, SIBLING_SPACING } from './placement-rules.ts';
 
 interface Obstacle {
   readonly at: number;
@@ -28,17 +28,36 @@ interface RowView {
   readonly byXValues: number[];
 }
 
-export function regroupSiblings(p: Placement): void {
-  const { childrenByUnion, parentUnionOfPerson, unionsByPerson, parentsByUnion } = p.basis.structure;
-  const { nodeById } = p.basis;
-  const x = (id: NodeId) => p.effectiveX(id);
+/** What regrouping needs of each filiation source that does not depend on the order being placed. */
+interface SourceInfo {
+  readonly source: NodeId;
+  /** Existing children, without repeats, in child order. */
+  readonly children: readonly NodeId[];
+  readonly isChild: ReadonlySet<NodeId>;
+  readonly married: readonly NodeId[];
+  readonly isMarried: ReadonlySet<NodeId>;
+  /** The married children, their unions and those unions' partners. */
+  readonly block: ReadonlySet<NodeId>;
+}
 
-  // Filiation sources with a child in each generation.
+interface SourceTable {
+  readonly sources: readonly SourceInfo[];
+  readonly sourcesByGeneration: ReadonlyMap<number, readonly NodeId[]>;
+}
+
+const tables = new WeakMap<PlacementBasis, SourceTable>();
+
+function sourceTable(p: Placement): SourceTable {
+  const known = tables.get(p.basis);
+  if (known) return known;
+  const { childrenByUnion, unionsByPerson, parentsByUnion } = p.basis.structure;
+  const { nodeById } = p.basis;
+  const sources: SourceInfo[] = [];
   const sourcesByGeneration = new Map<number, NodeId[]>();
-  for (const [source, children] of childrenByUnion) {
+  for (const [source, allChildren] of childrenByUnion) {
+    const children = [...new Set(allChildren)].filter((c) => nodeById.has(c));
     const seen = new Set<number>();
     for (const c of children) {
-      if (!nodeById.has(c)) continue;
       const g = p.generationOf(c);
       if (seen.has(g)) continue;
       seen.add(g);
@@ -46,7 +65,27 @@ export function regroupSiblings(p: Placement): void {
       if (list) list.push(source);
       else sourcesByGeneration.set(g, [source]);
     }
+    if (children.length === 0) continue;
+    const married = children.filter((c) => (unionsByPerson.get(c)?.length ?? 0) > 0);
+    const block = new Set<NodeId>(married);
+    for (const m of married) {
+      for (const u of unionsByPerson.get(m) ?? []) {
+        block.add(u);
+        for (const q of parentsByUnion.get(u) ?? []) block.add(q);
+      }
+    }
+    sources.push({ source, children, isChild: new Set(children), married, isMarried: new Set(married), block });
   }
+  const table = { sources, sourcesByGeneration };
+  tables.set(p.basis, table);
+  return table;
+}
+
+export function regroupSiblings(p: Placement): void {
+  const { childrenByUnion, parentUnionOfPerson } = p.basis.structure;
+  const { nodeById } = p.basis;
+  const x = (id: NodeId) => p.effectiveX(id);
+  const { sources, sourcesByGeneration } = sourceTable(p);
 
   const views = new Map<number, RowView>();
   const viewOf = (generation: number): RowView => {
@@ -111,15 +150,12 @@ export function regroupSiblings(p: Placement): void {
     }
   };
 
-  for (const [source, allChildren] of childrenByUnion) {
-    const children = [...new Set(allChildren)].filter((c) => nodeById.has(c));
-    if (children.length === 0) continue;
+  for (const { source, children, isChild, married, isMarried, block } of sources) {
     const sourceX = x(source);
     if (sourceX === undefined) continue;
     const b = sourceX + CENTRING_OFFSET;
     const generation = p.generationOf(children[0]);
     const row = viewOf(generation);
-    const isChild = new Set(children);
 
     /** Foreign obstacles strictly between two positions. */
     const between = (from: number, to: number): number => {
@@ -137,7 +173,6 @@ export function regroupSiblings(p: Placement): void {
       return count;
     };
 
-    const married = children.filter((c) => (unionsByPerson.get(c)?.length ?? 0) > 0);
     if (married.length === 0) {
       const placed = children.filter((c) => row.indexOf.has(c) && x(c) !== undefined);
       if (placed.length === 0) continue;
@@ -156,7 +191,6 @@ export function regroupSiblings(p: Placement): void {
     }
 
     if (children.length < 2 || married.length === children.length) continue;
-    const isMarried = new Set(married);
     const reachesMarried = (start: number, step: number): boolean => {
       for (let i = start + step; i >= 0 && i < row.ids.length; i += step) {
         const id = row.ids[i];
@@ -173,13 +207,6 @@ export function regroupSiblings(p: Placement): void {
     if (loose.length === 0) continue;
     const isLoose = new Set(loose);
 
-    const block = new Set<NodeId>(married);
-    for (const m of married) {
-      for (const u of unionsByPerson.get(m) ?? []) {
-        block.add(u);
-        for (const q of parentsByUnion.get(u) ?? []) block.add(q);
-      }
-    }
     let start: NodeId | undefined;
     for (const m of married) {
       const at = x(m);
