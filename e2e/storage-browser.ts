@@ -5,20 +5,9 @@ import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
+import { launchChromiumContext } from './chromium.ts';
 import { build } from 'vite';
-
-const CHROMIUM = '/usr/bin/chromium';
-const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
 
 export interface HarnessSite {
   url: string;
@@ -83,11 +72,7 @@ export interface BrowserSession {
 
 /** Opens the harness in Chromium with a new, empty profile folder (or the given one, to reopen it). */
 export async function openSession(site: HarnessSite, profile = mkdtempSync(join(tmpdir(), 'duredivoru-profile-'))): Promise<BrowserSession> {
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    args: CHROMIUM_ARGS,
-  });
+  const { context } = await launchChromiumContext({ profile });
   const page = context.pages()[0] ?? (await context.newPage());
   await page.goto(site.url);
   await page.waitForSelector('body[data-ready="oui"]', { state: 'attached' });

@@ -7,7 +7,8 @@ import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium, type BrowserContext } from 'playwright-core';
+import type { BrowserContext } from 'playwright-core';
+import { launchChromiumContext } from './chromium.ts';
 import { build, type Plugin } from 'vite';
 
 export const projectRoot = fileURLToPath(new URL('..', import.meta.url));
@@ -87,23 +88,8 @@ export interface Browser {
 }
 
 export async function launchChromium(): Promise<Browser> {
-  const profile = mkdtempSync(join(tmpdir(), 'duredivoru-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    // A French-speaking user, the product's first audience: the interface starts in French.
-    locale: 'fr-FR',
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  // A French-speaking user, the product's first audience: the interface starts in French.
+  const { context, profile } = await launchChromiumContext({ locale: 'fr-FR' });
   return {
     context,
     close: async () => {

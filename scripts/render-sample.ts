@@ -1,10 +1,9 @@
 // Writes the SVG document of the sample family (every symbol and every link style) and its PNG, rendered by
 // headless Chromium, into out/render-sample/. Run with `npm run render:sample`.
 
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { launchChromiumContext } from '../e2e/chromium.ts';
 import { sampleFamily } from '../ui/render/sample-family.ts';
 import { buildGenogramSvg } from '../ui/render/svg-document.ts';
 import { translate } from '../ui/i18n/index.ts';
@@ -18,22 +17,7 @@ if (!svg) throw new Error('the sample family produced no document');
 const svgPath = join(outDir, 'sample-family.svg');
 writeFileSync(svgPath, svg.markup);
 
-const profile = mkdtempSync(join(tmpdir(), 'render-sample-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-  headless: true,
-  args: [
-    '--headless',
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-  viewport: { width: svg.width, height: svg.height },
-});
+const { context, profile } = await launchChromiumContext({ viewport: { width: svg.width, height: svg.height } });
 try {
   const page = context.pages()[0] ?? (await context.newPage());
   await page.setContent(`<!doctype html><html><body style="margin:0;background:#fff">${svg.markup}</body></html>`);
