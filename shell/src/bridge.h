@@ -54,7 +54,7 @@ struct ArgSpec {
 class Bridge {
 public:
     void add(std::string name, std::vector<ArgSpec> args, Handler handler);
-    bool has(std::string_view name) const;
+    [[nodiscard]] bool has(std::string_view name) const;
 
     // Parses, checks and runs one message from the window; reply is called exactly once.
     void dispatch(std::string_view window_label, std::string_view message, const Reply& reply) const;

@@ -15,14 +15,14 @@ public:
     Result(T value) : value_(std::move(value)) {}
     Result(Error error) : error_(std::move(error.message)) {}
 
-    bool ok() const { return value_.has_value(); }
+    [[nodiscard]] bool ok() const { return value_.has_value(); }
     explicit operator bool() const { return ok(); }
-    const T& value() const& { return *value_; }
-    T& value() & { return *value_; }
-    T&& value() && { return std::move(*value_); }
-    const T& operator*() const { return *value_; }
-    const T* operator->() const { return &*value_; }
-    const std::string& error() const { return error_; }
+    [[nodiscard]] const T& value() const& { return *value_; }
+    [[nodiscard]] T& value() & { return *value_; }
+    [[nodiscard]] T&& value() && { return std::move(*value_); }
+    [[nodiscard]] const T& operator*() const { return *value_; }
+    [[nodiscard]] const T* operator->() const { return &*value_; }
+    [[nodiscard]] const std::string& error() const { return error_; }
 
 private:
     std::optional<T> value_;

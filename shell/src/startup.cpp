@@ -24,7 +24,7 @@ void* run(void* arg) {
 } // namespace
 
 Result<Config> build_on_large_stack(const std::function<Result<Config>()>& build) {
-    constexpr std::size_t kStack = 8 * 1024 * 1024;
+    constexpr std::size_t kStack = std::size_t{8} * 1024 * 1024;
     Job job{&build, std::nullopt};
     pthread_attr_t attr;
     pthread_attr_init(&attr);

@@ -78,9 +78,9 @@ Result<std::string> verify_minisign(const PublicKey& key, std::span<const std::u
     if (alg[0] != 'E' || alg[1] != 'D')
         return Error{"signature d'un algorithme inconnu"};
 
-    std::uint8_t digest[crypto_generichash_BYTES_MAX];
-    crypto_generichash(digest, sizeof digest, data.data(), data.size(), nullptr, 0);
-    if (crypto_sign_verify_detached(signature, digest, sizeof digest, key.key.data()) != 0)
+    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
+    crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
+    if (crypto_sign_verify_detached(signature, digest.data(), digest.size(), key.key.data()) != 0)
         return Error{"signature invalide"};
 
     const auto comment = lines[2].substr(std::strlen("trusted comment: "));

@@ -21,7 +21,7 @@ struct UpdaterSettings {
 // Package bytes whose signature was checked; only verify() makes one, and only install() takes one.
 class VerifiedPackage {
 public:
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    [[nodiscard]] const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
 private:
     friend class Updater;
@@ -42,9 +42,9 @@ public:
     Status install(const VerifiedPackage& package);
 
     // The offer decision alone, for a manifest already received.
-    Result<std::optional<Release>> offer_from(std::string_view manifest_text) const;
-    Result<VerifiedPackage> verify(const Release& release, std::vector<std::uint8_t> bytes) const;
-    const UpdaterSettings& settings() const { return settings_; }
+    [[nodiscard]] Result<std::optional<Release>> offer_from(std::string_view manifest_text) const;
+    [[nodiscard]] Result<VerifiedPackage> verify(const Release& release, std::vector<std::uint8_t> bytes) const;
+    [[nodiscard]] const UpdaterSettings& settings() const { return settings_; }
 
 private:
     Updater(UpdaterSettings settings, PublicKey key);
