@@ -92,6 +92,15 @@ describe('set-up and unlock', () => {
     expect((await getPatient(b.id))?.firstName).toBe('Bruno');
   });
 
+  it('refuses a second set-up, which would leave the records sealed under the first key unreadable', async () => {
+    await setUpVault(PASS, false);
+    const record = await createPatient('Alice', 'Marqueur', '');
+    lockVault();
+    await expect(setUpVault('un autre mot de passe', false)).rejects.toThrow(translate('coffre.err.dejaEnPlace'));
+    expect(await unlockVault(PASS)).toBe(true);
+    expect((await getPatient(record.id))?.firstName).toBe('Alice');
+  });
+
   it('unlocks with the right passphrase only, without raising for a wrong one', async () => {
     await setUpVault(PASS, false);
     const record = await createPatient('Z', 'Y', '');

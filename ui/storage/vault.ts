@@ -1,3 +1,4 @@
+import { translate } from '../i18n/index.ts';
 import { base64ToBytes } from './base64.ts';
 import { decryptText, deriveKey } from './cipher.ts';
 import { PATIENTS_STORE, readFrom, writeTo } from './database.ts';
@@ -43,6 +44,8 @@ export function lockVault(): void {
 
 /** Makes the vault: every record present is read, then saved again sealed under the new master key. */
 export async function setUpVault(passphrase: string, withRecovery: boolean): Promise<string | null> {
+  // A second set-up would wrap a new master key and leave every record sealed under the old one unreadable.
+  if (await readVaultConfig()) throw new Error(translate('coffre.err.dejaEnPlace'));
   const records = await getAllPatients();
   const { iterations, random } = vaultParameters;
   const master = await newMasterKey(random);
