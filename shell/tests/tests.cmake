@@ -58,3 +58,8 @@ vididezida_executable(vididezida-test-maj-http "http://127.0.0.1:${UPDATE_TEST_P
                       "${UPDATE_TEST_PUBKEY}" "${UPDATE_TEST_DIR}/cert.pem")
 file(GENERATE OUTPUT "${UPDATE_TEST_DIR}/settings.json" CONTENT
      "{\"port\": ${UPDATE_TEST_PORT}, \"binary\": \"$<TARGET_FILE:vididezida-test-maj>\", \"httpBinary\": \"$<TARGET_FILE:vididezida-test-maj-http>\", \"dir\": \"${UPDATE_TEST_DIR}\"}\n")
+
+# Without any display the shell says so in one sentence and stops.
+add_test(NAME startup_without_display_says_so
+         COMMAND sh -c "out=$(env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" 2>&1); test $? -eq 1 && test \"$out\" = \"Aucun affichage graphique n'est disponible : Vididezida ne peut pas ouvrir sa fenêtre ici.\""
+                 $<TARGET_FILE:vididezida>)
