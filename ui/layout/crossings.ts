@@ -40,7 +40,18 @@ const STRUCTURAL_DIRECT = new Set(['germain', 'jumeaux', 'jumeaux-mono']);
  * persons with a sibling line (such duplicates shift the sibling line sideways). Emotional lines are left out of
  * the drawing, which makes it much cheaper and changes none of the structural segments.
  */
-export function linksForSkeleton(links: readonly LayoutLink[]): LayoutLink[] {
+export function linksForSkeleton(links: readonly LayoutLink[]): readonly LayoutLink[] {
+  // The same list comes back for the same links, so that what the skeleton derives from it is kept too.
+  const known = skeletonLinks.get(links);
+  if (known) return known;
+  const chosen = chooseSkeletonLinks(links);
+  skeletonLinks.set(links, chosen);
+  return chosen;
+}
+
+const skeletonLinks = new WeakMap<readonly LayoutLink[], LayoutLink[]>();
+
+function chooseSkeletonLinks(links: readonly LayoutLink[]): LayoutLink[] {
   const pairKey = (l: LayoutLink) => (l.source < l.target ? `${l.source}\u0000${l.target}` : `${l.target}\u0000${l.source}`);
   const siblingPairs = new Set<string>();
   for (const link of links) if (structuralTypeOf(link) === 'germain' && !isPartnerLink(link)) siblingPairs.add(pairKey(link));
@@ -241,45 +252,76 @@ function sweepAxisAligned(h: AxisSegments, v: AxisSegments): CrossingCount {
   return { fil, conj };
 }
 
+/** Sloped segments of one bucket, by their least x, with the widest one's width. */
+interface SlopedBucket {
+  readonly members: number[];
+  minX: Float64Array;
+  maxWidth: number;
+}
+
+/**
+ * Every proper crossing in which a sloped segment takes part. Only segments that share a bucket of height BUCKET
+ * and overlap in x can cross, so each segment is compared with the sloped segments of its buckets whose x range
+ * can reach its own (the sloped ones are short: twin lines, zigzag pieces).
+ */
 function countSloped(links: readonly CountedLink[], sloped: readonly Sloped[]): CrossingCount {
-  // Every segment of every link, bucketed by the rows of height BUCKET its vertical extent touches.
-  const all: { segment: Segment; link: number; slopedIndex: number }[] = [];
-  const buckets = new Map<number, number[]>();
-  const slopedIndexOf = new Map<Segment, number>();
-  sloped.forEach((s, i) => slopedIndexOf.set(s.segment, i));
-  links.forEach((link, index) => {
-    for (const segment of link.segments) {
-      const id = all.length;
-      all.push({ segment, link: index, slopedIndex: slopedIndexOf.get(segment) ?? -1 });
-      const top = Math.floor(Math.min(segment.y1, segment.y2) / BUCKET);
-      const bottom = Math.floor(Math.max(segment.y1, segment.y2) / BUCKET);
-      for (let b = top; b <= bottom; b++) {
-        const list = buckets.get(b);
-        if (list) list.push(id);
-        else buckets.set(b, [id]);
-      }
+  const count = sloped.length;
+  const lowX = new Float64Array(count);
+  const highX = new Float64Array(count);
+  const buckets = new Map<number, SlopedBucket>();
+  for (let i = 0; i < count; i++) {
+    const s = sloped[i].segment;
+    lowX[i] = s.x1 < s.x2 ? s.x1 : s.x2;
+    highX[i] = s.x1 < s.x2 ? s.x2 : s.x1;
+    const last = Math.floor(sloped[i].bottom / BUCKET);
+    for (let b = Math.floor(sloped[i].top / BUCKET); b <= last; b++) {
+      let bucket = buckets.get(b);
+      if (!bucket) buckets.set(b, (bucket = { members: [], minX: new Float64Array(0), maxWidth: 0 }));
+      bucket.members.push(i);
+      if (highX[i] - lowX[i] > bucket.maxWidth) bucket.maxWidth = highX[i] - lowX[i];
     }
-  });
-  const seen = new Int32Array(all.length).fill(-1);
+  }
+  for (const bucket of buckets.values()) {
+    bucket.members.sort((a, b) => lowX[a] - lowX[b]);
+    bucket.minX = Float64Array.from(bucket.members, (i) => lowX[i]);
+  }
+
+  // The pair of a segment and a sloped one sharing several buckets is met once per bucket; count it once.
+  const lastSeenBy = new Int32Array(count).fill(-1);
   let fil = 0;
   let conj = 0;
-  sloped.forEach((s, i) => {
-    const own = links[s.link];
-    for (let b = Math.floor(s.top / BUCKET); b <= Math.floor(s.bottom / BUCKET); b++) {
-      for (const id of buckets.get(b) ?? []) {
-        if (seen[id] === i) continue;
-        seen[id] = i;
-        const other = all[id];
-        // A pair of two sloped segments is counted once, from the first of the two.
-        if (other.slopedIndex !== -1 && other.slopedIndex <= i) continue;
-        if (other.link === s.link) continue;
-        const otherLink = links[other.link];
-        if (exemptPair(own, otherLink) || !crossProperly(s.segment, other.segment)) continue;
-        if (own.partner || otherLink.partner) conj++;
-        else fil++;
+  let segmentId = 0;
+  let slopedIndex = 0;
+  for (let index = 0; index < links.length; index++) {
+    const link = links[index];
+    for (const segment of link.segments) {
+      const id = segmentId++;
+      const ownSloped = segment.y1 !== segment.y2 && segment.x1 !== segment.x2 ? slopedIndex++ : -1;
+      const top = segment.y1 < segment.y2 ? segment.y1 : segment.y2;
+      const bottom = segment.y1 < segment.y2 ? segment.y2 : segment.y1;
+      const left = segment.x1 < segment.x2 ? segment.x1 : segment.x2;
+      const right = segment.x1 < segment.x2 ? segment.x2 : segment.x1;
+      const last = Math.floor(bottom / BUCKET);
+      for (let b = Math.floor(top / BUCKET); b <= last; b++) {
+        const bucket = buckets.get(b);
+        if (!bucket) continue;
+        const { members, minX } = bucket;
+        for (let k = lowerBound(minX, left - bucket.maxWidth); k < members.length && minX[k] <= right; k++) {
+          const i = members[k];
+          if (highX[i] < left || lastSeenBy[i] === id) continue;
+          lastSeenBy[i] = id;
+          // A pair of two sloped segments is counted once, from the first of the two.
+          if (ownSloped !== -1 && ownSloped <= i) continue;
+          const s = sloped[i];
+          if (s.link === index) continue;
+          const slopedLink = links[s.link];
+          if (exemptPair(slopedLink, link) || !crossProperly(s.segment, segment)) continue;
+          if (slopedLink.partner || link.partner) conj++;
+          else fil++;
+        }
       }
     }
-  });
+  }
   return { fil, conj };
 }
 

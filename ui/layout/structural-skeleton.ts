@@ -47,6 +47,72 @@ function piecesOf(points: readonly Point[], into: Segment[]): void {
   }
 }
 
+/** What a link's drawing needs that does not depend on where its nodes stand. */
+interface PlannedLink {
+  readonly link: LinkView;
+  readonly layer: Layer;
+  readonly structuralType: string;
+  readonly style: ReturnType<typeof resolvedStyle>;
+  /** The style draws one plain stroke from end to end (no strands, cut, bridge or zigzag). */
+  readonly plain: boolean;
+  readonly consanguineous: boolean;
+  readonly sideHandles: boolean;
+  readonly duplicateOffset: number;
+}
+
+interface SkeletonPlan {
+  /** Structural links, grouped by layer in drawing order, each group in link order. */
+  readonly planned: readonly PlannedLink[];
+  /** Sibling lines between side handles: the only links whose stagger depends on positions. */
+  readonly siblingLines: readonly LinkView[];
+  /** Filiation links, the candidates for children's combs. */
+  readonly filiations: readonly LinkView[];
+}
+
+// The layout draws one list of links many times over; what depends only on the links is worked out once.
+const plans = new WeakMap<readonly LinkView[], SkeletonPlan>();
+
+function skeletonPlan(links: readonly LinkView[]): SkeletonPlan {
+  const known = plans.get(links);
+  if (known) return known;
+  const duplicates = deportParallele(links);
+  const byLayer: Record<Layer, PlannedLink[]> = { partner: [], filiation: [], germain: [], twin: [] };
+  const siblingLines: LinkView[] = [];
+  const filiations: LinkView[] = [];
+  for (const link of links) {
+    const structuralType = structuralTypeOf(link);
+    if (structuralType === 'germain' && isSide(link.sourceHandle)) siblingLines.push(link);
+    if (!isPartnerLink(link) && structuralType === 'filiation') filiations.push(link);
+    const layer = layerOf(link);
+    if (layer === null) continue;
+    const data = link.data ?? {};
+    const style = resolvedStyle(data);
+    byLayer[layer].push({
+      link,
+      layer,
+      structuralType,
+      style,
+      plain: !style.zigzag && !style.cut && !style.bridge && style.strands <= 1,
+      consanguineous: data.consanguineous === true,
+      sideHandles: isSide(link.sourceHandle) && isSide(link.targetHandle),
+      duplicateOffset: duplicates.get(link.id) ?? 0,
+    });
+  }
+  const plan = { planned: LAYERS.flatMap((layer) => byLayer[layer]), siblingLines, filiations };
+  plans.set(links, plan);
+  return plan;
+}
+
+/** The segments of a straight styled line from a to b. */
+function straightPieces(a: Point, b: Point, planned: PlannedLink, into: Segment[]): void {
+  if (planned.plain) {
+    into.push({ x1: a.x, y1: a.y, x2: b.x, y2: b.y });
+    return;
+  }
+  const drawn = styledStraightLine(a, b, planned.style, LINK.zigzagStepsDocument, null);
+  for (const stroke of drawn.strokes) into.push(...strokeSegments(stroke));
+}
+
 /**
  * Segments of every structural link (partner, filiation, `germain`, twins) whose two ends exist, in the drawing's
  * layer order. `links` must hold every `normal` link that doubles a sibling line, as their offsets depend on them.
@@ -54,19 +120,16 @@ function piecesOf(points: readonly Point[], into: Segment[]): void {
 export function structuralSkeleton(nodes: readonly NodeView[], links: readonly LinkView[]): SkeletonEntry[] {
   const byId = new Map<string, NodeView>();
   for (const node of nodes) byId.set(node.id, node);
-  const siblings = siblingStagger(nodes, links);
-  const duplicates = deportParallele(links);
-  const combs = filiationStaggerFast(byId, links);
-  const steps = LINK.zigzagStepsDocument;
+  const plan = skeletonPlan(links);
+  const siblings = plan.siblingLines.length === 0 ? new Map<string, number>() : siblingStagger(nodes, plan.siblingLines);
+  const combs = filiationStaggerFast(byId, plan.filiations);
 
-  const byLayer: Record<Layer, SkeletonEntry[]> = { partner: [], filiation: [], germain: [], twin: [] };
-  for (const link of links) {
-    const layer = layerOf(link);
-    if (layer === null) continue;
+  const result: SkeletonEntry[] = [];
+  for (const planned of plan.planned) {
+    const { link, layer } = planned;
     const source = byId.get(link.source);
     const end = byId.get(link.target);
     if (!source || !end) continue;
-    const data = link.data ?? {};
     const segments: Segment[] = [];
     let unionId: string | null = null;
 
@@ -74,14 +137,12 @@ export function structuralSkeleton(nodes: readonly NodeView[], links: readonly L
       unionId = link.target;
       if (end.type !== 'union') {
         const a = handlePoint(source, link.sourceHandle);
-        piecesOf([a, { x: unionCentre(end).x, y: a.y }], segments);
+        segments.push({ x1: a.x, y1: a.y, x2: unionCentre(end).x, y2: a.y });
       } else {
-        const lines = coupleLinePoints(source, end, data.consanguineous === true);
+        const lines = coupleLinePoints(source, end, planned.consanguineous);
         for (const line of lines) {
-          if (line.points.length === 2 && lines.length === 1) {
-            const drawn = styledStraightLine(line.points[0], line.points[1], resolvedStyle(data), steps, null);
-            for (const stroke of drawn.strokes) segments.push(...strokeSegments(stroke));
-          } else piecesOf(line.points, segments);
+          if (line.points.length === 2 && lines.length === 1) straightPieces(line.points[0], line.points[1], planned, segments);
+          else piecesOf(line.points, segments);
         }
       }
     } else if (layer === 'filiation') {
@@ -90,18 +151,21 @@ export function structuralSkeleton(nodes: readonly NodeView[], links: readonly L
       const s = fromUnion ? unionCentre(source) : handlePoint(source, 'bottom');
       const t = topAnchor(end.position.x, end.position.y, personIdentity(end).lifeSymbol);
       const bar = (s.y + t.y) / 2 + (combs.get(link.id) ?? 0);
-      piecesOf([s, { x: s.x, y: bar }, { x: t.x, y: bar }, t], segments);
+      segments.push(
+        { x1: s.x, y1: s.y, x2: s.x, y2: bar },
+        { x1: s.x, y1: bar, x2: t.x, y2: bar },
+        { x1: t.x, y1: bar, x2: t.x, y2: t.y },
+      );
     } else if (layer === 'twin') {
       const a = topAnchor(source.position.x, source.position.y, personIdentity(source).lifeSymbol);
       const b = topAnchor(end.position.x, end.position.y, personIdentity(end).lifeSymbol);
       const apex = twinApex(a.x, a.y, b.x, b.y);
       piecesOf([a, apex, b], segments);
-      if (structuralTypeOf(link) === 'jumeaux-mono') segments.push(monozygoticBar([a, b], apex));
+      if (planned.structuralType === 'jumeaux-mono') segments.push(monozygoticBar([a, b], apex));
     } else {
       let a: Point;
       let b: Point;
-      const sideHandles = isSide(link.sourceHandle) && isSide(link.targetHandle);
-      if (sideHandles) {
+      if (planned.sideHandles) {
         const stagger = siblings.get(link.id) ?? 0;
         const endOf = (node: NodeView, side: 'left' | 'right'): Point => {
           const { gender, lifeSymbol } = personIdentity(node);
@@ -116,19 +180,18 @@ export function structuralSkeleton(nodes: readonly NodeView[], links: readonly L
         a = handlePoint(source, link.sourceHandle);
         b = handlePoint(end, link.targetHandle);
       }
-      const moved = offsetSegment(a.x, a.y, b.x, b.y, duplicates.get(link.id) ?? 0);
-      const drawn = styledStraightLine({ x: moved.x1, y: moved.y1 }, { x: moved.x2, y: moved.y2 }, resolvedStyle(data), steps, null);
-      for (const stroke of drawn.strokes) segments.push(...strokeSegments(stroke));
+      const moved = offsetSegment(a.x, a.y, b.x, b.y, planned.duplicateOffset);
+      straightPieces({ x: moved.x1, y: moved.y1 }, { x: moved.x2, y: moved.y2 }, planned, segments);
     }
-    byLayer[layer].push({
+    result.push({
       id: link.id,
       role: layer === 'partner' ? 'partner' : layer === 'filiation' ? 'filiation' : 'direct',
-      structuralType: structuralTypeOf(link),
+      structuralType: planned.structuralType,
       unionId,
       segments,
     });
   }
-  return LAYERS.flatMap((layer) => byLayer[layer]);
+  return result;
 }
 
 function isSide(handle: string | null | undefined): boolean {
@@ -213,6 +276,8 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
   const index = new Map<Comb, number>();
   ordered.forEach((c, i) => index.set(c, i));
   const neighbours: number[][] = ordered.map(() => []);
+  // Costs are computed when first needed: most bands settle without a swap, and then only the edges whose two
+  // combs got different levels are costed.
   const edges: { a: number; b: number; aUpper: number; bUpper: number }[] = [];
   const bySpan = ordered.map((_, i) => i).sort((i, j) => ordered[i].min - ordered[j].min);
   for (let p = 0; p < bySpan.length; p++) {
@@ -224,7 +289,7 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
       neighbours[a].push(b);
       neighbours[b].push(a);
       if (ci.rank === cj.rank) {
-        edges.push({ a, b, aUpper: pairCost(ordered[a], ordered[b]), bUpper: pairCost(ordered[b], ordered[a]) });
+        edges.push({ a, b, aUpper: -1, bUpper: -1 });
       }
     }
   }
@@ -245,14 +310,14 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
       levelOf[c] = Math.min(level, LINK.childrenBarLevels);
     }
   };
+  const contribution = (e: (typeof edges)[number], la: number, lb: number) => {
+    if (la === lb) return 0;
+    if (la < lb) return e.aUpper >= 0 ? e.aUpper : (e.aUpper = pairCost(ordered[e.a], ordered[e.b]));
+    return e.bUpper >= 0 ? e.bUpper : (e.bUpper = pairCost(ordered[e.b], ordered[e.a]));
+  };
   const cost = () => {
     let total = 0;
-    for (const e of edges) {
-      const la = levelOf[e.a];
-      const lb = levelOf[e.b];
-      if (la === lb) continue;
-      total += la < lb ? e.aUpper : e.bUpper;
-    }
+    for (const e of edges) total += contribution(e, levelOf[e.a], levelOf[e.b]);
     return total;
   };
   const overlap = (a: number, b: number) => ordered[a].min < ordered[b].max && ordered[b].min < ordered[a].max;
@@ -266,12 +331,11 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
     costEdgesOf[e.a].push(k);
     costEdgesOf[e.b].push(k);
   });
-  const contribution = (e: (typeof edges)[number], la: number, lb: number) =>
-    la === lb ? 0 : la < lb ? e.aUpper : e.bUpper;
   const dirty = new Uint8Array(n);
   const oldLevel = new Int32Array(n);
   const changed: number[] = [];
   const edgeStamp = new Int32Array(edges.length);
+  const changedStamp = new Int32Array(n);
   let stamp = 0;
 
   /**
@@ -301,8 +365,8 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
       for (const other of neighbours[c]) if (position[other] > pos) dirty[other] = 1;
     }
     stamp++;
-    const isChanged = new Set(changed);
-    const before = (c: number) => (isChanged.has(c) ? oldLevel[c] : levelOf[c]);
+    for (const c of changed) changedStamp[c] = stamp;
+    const before = (c: number) => (changedStamp[c] === stamp ? oldLevel[c] : levelOf[c]);
     let delta = 0;
     for (const c of changed) {
       for (const k of costEdgesOf[c]) {
