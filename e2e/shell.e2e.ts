@@ -5,7 +5,8 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { ShellSession, shellBinary } from './webdriver.ts';
+import { spawn } from 'node:child_process';
+import { freePort, killGroup, ShellSession, shellBinary } from './webdriver.ts';
 
 const policy =
   "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; " +
@@ -204,6 +205,39 @@ describe.skipIf(!existsSync(shellBinary))('desktop shell native dialogs', () => 
       expect(focused).toBe(false);
     } finally {
       await shell.close();
+    }
+  });
+});
+
+describe.skipIf(!existsSync(shellBinary))('desktop shell automation', () => {
+  it('refuses automation unless started with --automation', async () => {
+    const port = await freePort();
+    const dataDir = mkdtempSync(join(tmpdir(), 'vdz-noauto-'));
+    const driver = spawn('xvfb-run', ['-a', 'WebKitWebDriver', `--port=${port}`], { detached: true, stdio: 'ignore' });
+    try {
+      for (let i = 0; i < 100; i++) {
+        const up = await fetch(`http://127.0.0.1:${port}/status`).then(() => true, () => false);
+        if (up) break;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      // The same request with --automation opens a session in about a second; without it none ever opens.
+      const outcome = await fetch(`http://127.0.0.1:${port}/session`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify({
+          capabilities: {
+            alwaysMatch: { 'webkitgtk:browserOptions': { binary: shellBinary, args: [`--data-dir=${dataDir}`] } },
+          },
+        }),
+        signal: AbortSignal.timeout(10_000),
+      }).then(
+        async (r) => ((await r.json()) as { value: { sessionId?: string } }).value.sessionId ?? 'no session',
+        () => 'no session',
+      );
+      expect(outcome).toBe('no session');
+    } finally {
+      await killGroup(driver);
+      rmSync(dataDir, { recursive: true, force: true });
     }
   });
 });
