@@ -1,5 +1,6 @@
 #include "file_commands.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -165,4 +166,31 @@ TEST(CheminExiste, FalseUnderAFolderWithoutSearchPermission) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(chemin_existe(inside)) << "the file is there for its owner";
+}
+
+// A writer killed at any point leaves the last good copy or the new one, never a mix or a truncated file.
+TEST(EcrireFichierTexte, AKilledWriteLeavesTheOldOrTheNewFileWhole) {
+    TempDir dir;
+    const auto target = dir.path / "sauvegarde.json";
+    const std::string old_text(1 << 20, 'a');
+    const std::string new_text(8 << 20, 'b');
+    std::ofstream(target) << old_text;
+    int saw_old = 0, saw_new = 0;
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            (void)ecrire_fichier_texte(target, new_text);
+            _exit(0);
+        }
+        usleep(static_cast<useconds_t>(500 + round * 1500));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const std::string now = read(target);
+        ASSERT_TRUE(now == old_text || now == new_text)
+            << "round " << round << ": " << now.size() << " bytes";
+        (now == old_text ? saw_old : saw_new)++;
+        std::ofstream(target, std::ios::trunc) << old_text;
+    }
+    EXPECT_GT(saw_old, 0) << "no write was interrupted: the test proves nothing";
 }
