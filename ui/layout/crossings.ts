@@ -198,10 +198,25 @@ function isAxisAligned(s: Segment): boolean {
   return (s.x1 === s.x2) !== (s.y1 === s.y2);
 }
 
+/**
+ * Indices 0 … count − 1 ordered by their value (equal values in index order). The values are sorted natively and
+ * each index is then dropped into the first free slot of its value's run, which is much cheaper than sorting the
+ * indices with a comparing function.
+ */
 function sortedIndices(values: Float64Array, count: number): Int32Array {
+  const sorted = values.slice(0, count).sort();
   const indices = new Int32Array(count);
-  for (let i = 0; i < count; i++) indices[i] = i;
-  return indices.sort((a, b) => values[a] - values[b]);
+  if (count > 0 && Number.isNaN(sorted[count - 1])) {
+    // Not a number has no place among the others: the comparing sort, as for any odd input.
+    for (let i = 0; i < count; i++) indices[i] = i;
+    return indices.sort((a, b) => values[a] - values[b]);
+  }
+  const used = new Int32Array(count);
+  for (let i = 0; i < count; i++) {
+    const first = lowerBound(sorted, values[i]);
+    indices[first + used[first]++] = i;
+  }
+  return indices;
 }
 
 /**

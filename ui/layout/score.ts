@@ -83,11 +83,35 @@ function positionsById(placed: readonly LayoutNode[]): Map<NodeId, LayoutNode> {
 
 /** `enj`: persons whose centre stands strictly inside the span of a couple's partners, in the partners' row. */
 export function spannedPersons(placed: readonly LayoutNode[], structure: LayoutStructure): number {
-  const byId = positionsById(placed);
-  const rows = new PersonRows(placed.filter(isPersonNode));
+  return countSpanned(positionsById(placed), new PersonRows(placed.filter(isPersonNode)), structure);
+}
+
+/** What the score parts read of the layout structure, without repeats, worked out once per structure. */
+interface StructureLists {
+  /** Each union's partners, without repeats. */
+  readonly partners: readonly (readonly NodeId[])[];
+  /** Each filiation source's children, without repeats. */
+  readonly children: readonly (readonly NodeId[])[];
+}
+
+const structureLists = new WeakMap<LayoutStructure, StructureLists>();
+
+function listsOf(structure: LayoutStructure): StructureLists {
+  let lists = structureLists.get(structure);
+  if (!lists) {
+    lists = {
+      partners: [...structure.parentsByUnion.values()].map((ids) => [...new Set(ids)]),
+      children: [...structure.childrenByUnion.values()].map((ids) => [...new Set(ids)]),
+    };
+    structureLists.set(structure, lists);
+  }
+  return lists;
+}
+
+function countSpanned(byId: ReadonlyMap<NodeId, LayoutNode>, rows: PersonRows, structure: LayoutStructure): number {
   let count = 0;
-  for (const partnerIds of structure.parentsByUnion.values()) {
-    const partners = [...new Set(partnerIds)].map((id) => byId.get(id)).filter((n) => n !== undefined && isPersonNode(n));
+  for (const partnerIds of listsOf(structure).partners) {
+    const partners = partnerIds.map((id) => byId.get(id)).filter((n) => n !== undefined && isPersonNode(n));
     if (partners.length < 2) continue;
     const y = partners[0]!.position.y;
     let lo = Infinity;
@@ -109,9 +133,9 @@ export function spannedPersons(placed: readonly LayoutNode[], structure: LayoutS
 /** Children of each filiation source grouped by exact y, groups of two or more only. */
 function sibshipGroups(byId: ReadonlyMap<NodeId, LayoutNode>, structure: LayoutStructure): LayoutNode[][] {
   const groups: LayoutNode[][] = [];
-  for (const children of structure.childrenByUnion.values()) {
+  for (const children of listsOf(structure).children) {
     const byY = new Map<number, LayoutNode[]>();
-    for (const id of new Set(children)) {
+    for (const id of children) {
       const node = byId.get(id);
       if (!node) continue;
       const list = byY.get(node.position.y);
@@ -127,9 +151,17 @@ function sibshipGroups(byId: ReadonlyMap<NodeId, LayoutNode>, structure: LayoutS
  * siblings nor partners of a sibling. */
 export function sibshipIntruders(placed: readonly LayoutNode[], structure: LayoutStructure): number {
   const byId = positionsById(placed);
-  const rows = new PersonRows(placed.filter(isPersonNode));
+  return countIntruders(byId, new PersonRows(placed.filter(isPersonNode)), sibshipGroups(byId, structure), structure);
+}
+
+function countIntruders(
+  byId: ReadonlyMap<NodeId, LayoutNode>,
+  rows: PersonRows,
+  groups: readonly LayoutNode[][],
+  structure: LayoutStructure,
+): number {
   let count = 0;
-  for (const group of sibshipGroups(byId, structure)) {
+  for (const group of groups) {
     const y = group[0].position.y;
     const siblings = new Set(group.map((n) => n.id));
     const partnerXs: number[] = [];
@@ -156,9 +188,12 @@ export function sibshipIntruders(placed: readonly LayoutNode[], structure: Layou
 
 /** `etr`: how far each group of siblings spreads beyond 110 per gap, in units of 110. */
 export function sibshipStretch(placed: readonly LayoutNode[], structure: LayoutStructure): number {
-  const byId = positionsById(placed);
+  return stretchOf(sibshipGroups(positionsById(placed), structure));
+}
+
+function stretchOf(groups: readonly LayoutNode[][]): number {
   let stretch = 0;
-  for (const group of sibshipGroups(byId, structure)) {
+  for (const group of groups) {
     let lo = Infinity;
     let hi = -Infinity;
     for (const n of group) {
@@ -249,12 +284,16 @@ export function scorePlacement(
   before: BeforePositions,
 ): LayoutScore {
   const { fil, conj } = structuralCrossings(placed, links);
+  // The parts share the index of nodes, the rows of persons and the groups of siblings.
+  const byId = positionsById(placed);
+  const rows = new PersonRows(placed.filter(isPersonNode));
+  const groups = sibshipGroups(byId, structure);
   return {
     fil,
     conj,
-    enj: spannedPersons(placed, structure),
-    fra: sibshipIntruders(placed, structure),
-    etr: sibshipStretch(placed, structure),
+    enj: countSpanned(byId, rows, structure),
+    fra: countIntruders(byId, rows, groups, structure),
+    etr: stretchOf(groups),
     larg: drawingWidth(placed),
     inv: orderInversions(placed, before),
   };
