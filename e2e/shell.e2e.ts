@@ -81,6 +81,17 @@ describe.skipIf(!existsSync(shellBinary))('desktop shell', () => {
     expect(existsSync(join(shell.dataDir, 'databases/indexeddb/v1/vididezida_app_0'))).toBe(true);
   });
 
+  it('keeps no service worker: the shell scheme cannot register one', async () => {
+    const outcome = await shell.executeAsyncScript<{ registered: string; count: number }>(
+      `const done = arguments[0];
+       (async () => {
+         const registered = await navigator.serviceWorker.register('/sw.js', { scope: '/' }).then(() => 'yes', () => 'refused');
+         done({ registered, count: (await navigator.serviceWorker.getRegistrations()).length });
+       })();`,
+    );
+    expect(outcome).toEqual({ registered: 'refused', count: 0 });
+  });
+
   it('answers chemin_existe and writes through ecrire_fichier_texte', async () => {
     mkdirSync(join(files, 'dossier'));
     expect(await shell.invoke('chemin_existe', { chemin: join(files, 'dossier') })).toEqual({ ok: true, value: true });
