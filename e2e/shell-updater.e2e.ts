@@ -6,7 +6,7 @@ import { createServer, type Server } from 'node:https';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { killGroup } from './webdriver.ts';
+import { killGroup, ShellSession } from './webdriver.ts';
 
 const settingsFile = resolve('build/shell/update-test/settings.json');
 
@@ -196,5 +196,36 @@ describe.skipIf(!existsSync(settingsFile))('update self-test', () => {
     await killGroup(child);
     expect(connections).toBe(0);
     expect(requests).toEqual([]);
+  });
+
+  it('offers, downloads, verifies and installs through the bridge operations the settings use', async () => {
+    const next = Buffer.from('#!/bin/sh\necho vididezida 0.15.0 (pont)\n');
+    served.packageBytes = next;
+    served.manifest = manifest('0.15.0', sign(next));
+    const shell = await ShellSession.start(settings.binary, { APPIMAGE: image });
+    try {
+      await shell.waitForPage();
+      const offered = await shell.invoke('updater.check');
+      expect(offered).toMatchObject({
+        ok: true,
+        value: { version: '0.15.0', currentVersion: '0.14.1', date: '2026-12-01T10:00:00Z', body: 'Corrections' },
+      });
+      const rid = (offered as { value: { rid: number } }).value.rid;
+      expect(await shell.invoke('updater.install', { rid })).toEqual({ ok: false, error: 'mise à jour non téléchargée' });
+      expect(await shell.invoke('updater.download_and_install', { rid })).toEqual({ ok: true, value: null });
+      expect(readFileSync(image)).toEqual(next);
+      expect(await shell.invoke('resources.close', { rid })).toEqual({ ok: true, value: null });
+      expect(await shell.invoke('updater.download', { rid })).toEqual({ ok: false, error: 'mise à jour inconnue' });
+
+      // A package whose signature fails is refused through the bridge too, and nothing is installed.
+      writeFileSync(image, oldImage);
+      served.packageBytes = Buffer.concat([next, Buffer.from('!')]);
+      const again = (await shell.invoke('updater.check')) as { value: { rid: number } };
+      const refused = await shell.invoke('updater.download_and_install', { rid: again.value.rid });
+      expect(refused).toMatchObject({ ok: false, error: expect.stringMatching(/^vérification de la signature : /) });
+      expect(readFileSync(image)).toEqual(oldImage);
+    } finally {
+      await shell.close();
+    }
   });
 });
