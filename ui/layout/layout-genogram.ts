@@ -19,7 +19,7 @@ import {
   swapBlocks,
   swapPartners,
 } from './order-moves.ts';
-import { placeNodes } from './placement.ts';
+import { type NodePositions, placePositions, placedNodes, scoredNodes } from './placement.ts';
 import { placementBasis } from './placement-rules.ts';
 import { type BeforePositions, type LayoutScore, beforePositions, scorePlacement, scoreValue } from './score.ts';
 import { applyStoredOrder, orderToRecord } from './stored-order.ts';
@@ -48,7 +48,9 @@ export interface LayoutResult {
 
 export interface Evaluation {
   readonly order: LayoutOrder;
+  /** The placed nodes as the score reads them (id, type, position, data); `placedNodes` gives the full records. */
   readonly placed: LayoutNode[];
+  readonly positions: NodePositions;
   readonly score: LayoutScore;
   readonly value: number;
 }
@@ -82,9 +84,10 @@ export class LayoutSearch {
     const known = this.seen.get(key);
     if (known) return known.order === order ? known : { ...known, order };
     this.evaluations++;
-    const placed = placeNodes(this.nodes, this.nodeById, this.patientId, this.generations, order, this.structure);
+    const positions = placePositions(this.nodes, this.nodeById, this.patientId, this.generations, order, this.structure);
+    const placed = scoredNodes(this.nodes, positions);
     const score = scorePlacement(placed, this.links, this.structure, this.before);
-    const evaluation = { order, placed, score, value: scoreValue(score) };
+    const evaluation = { order, placed, positions, score, value: scoreValue(score) };
     this.seen.set(key, evaluation);
     return evaluation;
   }
@@ -230,5 +233,5 @@ export function layoutGenogram(
     const kept = search.evaluate(rememberedOrder);
     if (keepsRememberedOrder(winner.value, kept.value)) winner = kept;
   }
-  return { places: winner.placed, ordre: orderToRecord(winner.order), score: winner.score };
+  return { places: placedNodes(nodes, winner.positions), ordre: orderToRecord(winner.order), score: winner.score };
 }

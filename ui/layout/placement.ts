@@ -34,6 +34,46 @@ export function placeNodes(
   order: LayoutOrder,
   structure: LayoutStructure,
 ): LayoutNode[] {
+  return placedNodes(nodes, placePositions(nodes, nodeById, patientId, generations, order, structure));
+}
+
+/** Where each node of the input list stands after placement; a pinned person keeps its own record. */
+export interface NodePositions {
+  readonly x: Float64Array;
+  readonly y: Float64Array;
+  readonly pinned: Uint8Array;
+}
+
+/** The positioned nodes: each unpinned node a new record with its new position, pinned persons unchanged. */
+export function placedNodes(nodes: readonly LayoutNode[], positions: NodePositions): LayoutNode[] {
+  return nodes.map((node, i) =>
+    positions.pinned[i] ? node : { ...node, position: { x: positions.x[i], y: positions.y[i] } },
+  );
+}
+
+/**
+ * The same positions as light records holding only what the score reads (id, type, position, data); the search
+ * scores many placements and keeps one, so only the winner is copied in full.
+ */
+export function scoredNodes(nodes: readonly LayoutNode[], positions: NodePositions): LayoutNode[] {
+  const views = new Array<LayoutNode>(nodes.length);
+  for (let i = 0; i < nodes.length; i++) {
+    const node = nodes[i];
+    views[i] = positions.pinned[i]
+      ? node
+      : { id: node.id, type: node.type, position: { x: positions.x[i], y: positions.y[i] }, data: node.data };
+  }
+  return views;
+}
+
+export function placePositions(
+  nodes: readonly LayoutNode[],
+  nodeById: ReadonlyMap<NodeId, LayoutNode>,
+  patientId: NodeId | null | undefined,
+  generations: ReadonlyMap<NodeId, number>,
+  order: LayoutOrder,
+  structure: LayoutStructure,
+): NodePositions {
   const p = new Placement(placementBasis(nodeById, patientId, generations, structure), order);
   placeRows(p);
   centreOnPatient(p);
@@ -46,12 +86,20 @@ export function placeNodes(
   snapOnlyChildren(p, nodes);
   clearPinnedObstacles(p);
   const heights = unionHeights(p, nodes, staggerLevels(p));
-  return nodes.map((node) => {
-    if (p.isPinned(node.id)) return node;
-    const x = (p.x.get(node.id) ?? 0) + 0; // no negative zero from mirroring
-    const y = p.isUnion(node.id) ? heights.get(node.id)! : p.generationOf(node.id) * ROW_PITCH;
-    return { ...node, position: { x, y } };
+  const positions: NodePositions = {
+    x: new Float64Array(nodes.length),
+    y: new Float64Array(nodes.length),
+    pinned: new Uint8Array(nodes.length),
+  };
+  nodes.forEach((node, i) => {
+    if (p.isPinned(node.id)) {
+      positions.pinned[i] = 1;
+      return;
+    }
+    positions.x[i] = (p.x.get(node.id) ?? 0) + 0; // no negative zero from mirroring
+    positions.y[i] = p.isUnion(node.id) ? heights.get(node.id)! : p.generationOf(node.id) * ROW_PITCH;
   });
+  return positions;
 }
 
 /** Step 1: each row from its order, children wanting their parents' place, unions between their partners. */
