@@ -143,23 +143,27 @@ export class LayoutSearch {
       }
     }
 
-    best = this.firstBetterSweeps(best, GATHERING_SWEEPS, GATHERING_EVALUATIONS, (order) =>
-      splitSibships(order, this.moves).map((s) => gatherSibship(order, s.gen, s.cle, this.moves)),
-    );
+    const moves = this.moves;
+    best = this.firstBetterSweeps(best, GATHERING_SWEEPS, GATHERING_EVALUATIONS, function* (order) {
+      for (const s of splitSibships(order, moves)) yield gatherSibship(order, s.gen, s.cle, moves);
+    });
 
     const blockBudget = this.personCount > LARGE_DOCUMENT ? BLOCK_SWAPS_LARGE : BLOCK_SWAPS;
-    best = this.firstBetterSweeps(best, BLOCK_SWAP_SWEEPS, blockBudget, (order) =>
-      blockSwapCandidates(order, this.moves).map((c) => swapBlocks(order, c.gen, c.i, this.moves)),
-    );
+    best = this.firstBetterSweeps(best, BLOCK_SWAP_SWEEPS, blockBudget, function* (order) {
+      for (const c of blockSwapCandidates(order, moves)) yield swapBlocks(order, c.gen, c.i, moves);
+    });
     return best;
   }
 
-  /** Sweeps that take the first better candidate and start again, within a budget of evaluations. */
+  /**
+   * Sweeps that take the first better candidate and start again, within a budget of evaluations. Candidates are
+   * made one at a time, as the sweep reaches them: most of a long list lies beyond the budget.
+   */
   private firstBetterSweeps(
     start: Evaluation,
     sweeps: number,
     budget: number,
-    candidates: (order: LayoutOrder) => LayoutOrder[],
+    candidates: (order: LayoutOrder) => Iterable<LayoutOrder>,
   ): Evaluation {
     let best = start;
     let spent = 0;
