@@ -7,6 +7,7 @@ import {
   ROW_PITCH,
   UNION_SIZE,
 } from './placement-rules.ts';
+import { sortedByKey } from './stable-order.ts';
 
 const PASSES = 3;
 
@@ -34,10 +35,10 @@ export function clearPinnedObstacles(p: Placement): void {
       const forbidden = { union: forbiddenFor(UNION_SIZE), person: forbiddenFor(PERSON_BOX) };
       const intervalsOf = (id: NodeId) => (p.isUnion(id) ? forbidden.union : forbidden.person);
 
-      const row = p.order
-        .get(generation)!
-        .filter((id) => !p.isPinned(id) && p.x.has(id))
-        .sort((a, b) => p.x.get(a)! - p.x.get(b)!);
+      const row = sortedByKey(
+        p.order.get(generation)!.filter((id) => !p.isPinned(id) && p.x.has(id)),
+        (id) => p.x.get(id)!,
+      );
       const set = (id: NodeId, x: number) => {
         if (p.x.get(id) !== x) {
           p.x.set(id, x);

@@ -1,5 +1,6 @@
 import type { NodeId } from './graph.ts';
 import { type Placement, SIBLING_SPACING, STRANGER_SPACING } from './placement-rules.ts';
+import { sortedByKey } from './stable-order.ts';
 
 const PASSES = 2;
 
@@ -34,8 +35,10 @@ export function compactTowardPatient(p: Placement): void {
   const left = new Map<NodeId, NodeId>();
   const right = new Map<NodeId, NodeId>();
   for (const generation of p.generations()) {
-    const row = p.order.get(generation)!.filter((id) => p.effectiveX(id) !== undefined);
-    row.sort((a, b) => p.effectiveX(a)! - p.effectiveX(b)!);
+    const row = sortedByKey(
+      p.order.get(generation)!.filter((id) => p.effectiveX(id) !== undefined),
+      (id) => p.effectiveX(id)!,
+    );
     for (let i = 1; i < row.length; i++) {
       left.set(row[i], row[i - 1]);
       right.set(row[i - 1], row[i]);

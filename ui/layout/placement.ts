@@ -25,6 +25,7 @@ import {
   placementBasis,
 } from './placement-rules.ts';
 import { regroupSiblings } from './regroup-siblings.ts';
+import { sortedByKey } from './stable-order.ts';
 
 export function placeNodes(
   nodes: readonly LayoutNode[],
@@ -222,8 +223,10 @@ function isUnplacedNode(node: LayoutNode): boolean {
 /** Step 6: in each row, by x, nothing closer to its left neighbour than 60 or 130; pinned persons stay. */
 function separateNeighbours(p: Placement): void {
   for (const generation of p.generations()) {
-    const row = p.order.get(generation)!.filter((id) => p.x.has(id));
-    row.sort((a, b) => p.x.get(a)! - p.x.get(b)!);
+    const row = sortedByKey(
+      p.order.get(generation)!.filter((id) => p.x.has(id)),
+      (id) => p.x.get(id)!,
+    );
     for (let i = 1; i < row.length; i++) {
       if (p.isPinned(row[i])) continue;
       const least = p.x.get(row[i - 1])! + p.spacing(row[i - 1], row[i], true);
@@ -265,10 +268,12 @@ function snapOnlyChildren(p: Placement, nodes: readonly LayoutNode[]): void {
   const rowOf = (generation: number) => {
     let row = rows.get(generation);
     if (row) return row;
-    const entries = (p.order.get(generation) ?? [])
-      .map((id) => [p.effectiveX(id), id] as const)
-      .filter((e): e is readonly [number, NodeId] => e[0] !== undefined)
-      .sort((a, b) => a[0] - b[0]);
+    const entries = sortedByKey(
+      (p.order.get(generation) ?? [])
+        .map((id) => [p.effectiveX(id), id] as const)
+        .filter((e): e is readonly [number, NodeId] => e[0] !== undefined),
+      (e) => e[0],
+    );
     row = { xs: entries.map((e) => e[0]), ids: entries.map((e) => e[1]) };
     rows.set(generation, row);
     return row;

@@ -8,6 +8,7 @@
  */
 import type { NodeId } from './graph.ts';
 import { CENTRING_OFFSET, type Placement, type PlacementBasis, SIBLING_SPACING } from './placement-rules.ts';
+import { sortedByKey } from './stable-order.ts';
 
 interface Obstacle {
   readonly at: number;
@@ -109,14 +110,15 @@ export function regroupSiblings(p: Placement): void {
       const at = x(source);
       if (at !== undefined) obstacles.push({ at: at + CENTRING_OFFSET, owner: source });
     }
-    obstacles.sort((a, b) => a.at - b.at);
-    standing.sort((a, b) => a - b);
-    const withX = byX.map((id) => [x(id)!, id] as const).sort((a, b) => a[0] - b[0]);
+    const withX = sortedByKey(
+      byX.map((id) => [x(id)!, id] as const),
+      (e) => e[0],
+    );
     const view: RowView = {
       ids,
       indexOf,
-      obstacles,
-      standing,
+      obstacles: sortedByKey(obstacles, (o) => o.at),
+      standing: Array.from(Float64Array.from(standing).sort()),
       byX: withX.map((e) => e[1]),
       byXValues: withX.map((e) => e[0]),
     };
