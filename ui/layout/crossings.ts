@@ -225,7 +225,7 @@ function sortedIndices(values: Float64Array, count: number): Int32Array {
  */
 function sweepAxisAligned(h: AxisSegments, v: AxisSegments): CrossingCount {
   if (h.length === 0 || v.length === 0) return { fil: 0, conj: 0 };
-  const xs = Float64Array.from(v.at.subarray(0, v.length)).sort();
+  const xs = v.at.slice(0, v.length).sort();
   let distinct = 0;
   for (let i = 0; i < xs.length; i++) if (i === 0 || xs[i] !== xs[distinct - 1]) xs[distinct++] = xs[i];
   const slots = xs.subarray(0, distinct);

@@ -25,3 +25,16 @@ describe('stable ordering by key', () => {
     expect(sortedByKey(items, (i) => i.x).map((i) => i.id)).toEqual(['d', 'b', 'a', 'c']);
   });
 });
+
+describe('sortedByKey on long lists', () => {
+  it('agrees with a stable compare sort', () => {
+    fc.assert(
+      fc.property(fc.array(fc.integer({ min: -20, max: 20 }), { minLength: 40, maxLength: 200 }), (keys) => {
+        const items = keys.map((k, i) => ({ k, i }));
+        const expected = items.slice().sort((a, b) => a.k - b.k);
+        expect(sortedByKey(items, (item) => item.k)).toEqual(expected);
+      }),
+      { numRuns: 100 },
+    );
+  });
+});

@@ -21,8 +21,12 @@ export function stableOrderByKey(keys: Float64Array): Int32Array {
   return order;
 }
 
+/** Below this many items the compare-function sort is the cheaper of the two (same outcome). */
+const SHORT = 48;
+
 /** The items sorted by their key (stable), as a new array. */
 export function sortedByKey<T>(items: readonly T[], keyOf: (item: T) => number): T[] {
+  if (items.length < SHORT) return items.slice().sort((a, b) => keyOf(a) - keyOf(b));
   const keys = new Float64Array(items.length);
   for (let i = 0; i < items.length; i++) keys[i] = keyOf(items[i]);
   const order = stableOrderByKey(keys);
