@@ -83,24 +83,49 @@ export function placePositions(
   applyPinned(p);
   separateNeighbours(p);
   recentreOnUnpinnedPatient(p);
-  centreUnions(p, nodes);
-  snapOnlyChildren(p, nodes);
+  const facts = nodeFacts(p, nodes);
+  centreUnions(p, facts.unionIds);
+  snapOnlyChildren(p, facts.unionIds);
   clearPinnedObstacles(p);
-  const heights = unionHeights(p, nodes, staggerLevels(p));
+  const heights = unionHeights(p, facts.unionIds, staggerLevels(p));
   const positions: NodePositions = {
     x: new Float64Array(nodes.length),
     y: new Float64Array(nodes.length),
     pinned: new Uint8Array(nodes.length),
   };
-  nodes.forEach((node, i) => {
-    if (p.isPinned(node.id)) {
-      positions.pinned[i] = 1;
-      return;
-    }
-    positions.x[i] = (p.x.get(node.id) ?? 0) + 0; // no negative zero from mirroring
-    positions.y[i] = p.isUnion(node.id) ? heights.get(node.id)! : p.generationOf(node.id) * ROW_PITCH;
-  });
+  positions.pinned.set(facts.pinned);
+  for (let i = 0; i < nodes.length; i++) {
+    if (facts.pinned[i]) continue;
+    const id = nodes[i].id;
+    positions.x[i] = (p.x.get(id) ?? 0) + 0; // no negative zero from mirroring
+    positions.y[i] = facts.union[i] ? heights.get(id)! : facts.rowY[i];
+  }
   return positions;
+}
+
+/** What the last steps read of each node of the input list, the same for every order of one run. */
+interface NodeFacts {
+  /** Ids of the union nodes, in input order. */
+  readonly unionIds: readonly NodeId[];
+  readonly union: Uint8Array;
+  readonly pinned: Uint8Array;
+  /** y of the node's row. */
+  readonly rowY: Float64Array;
+}
+
+const nodeFactsCache = new WeakMap<readonly LayoutNode[], { basis: Placement['basis']; facts: NodeFacts }>();
+
+function nodeFacts(p: Placement, nodes: readonly LayoutNode[]): NodeFacts {
+  const known = nodeFactsCache.get(nodes);
+  if (known && known.basis === p.basis) return known.facts;
+  const facts: NodeFacts = {
+    unionIds: nodes.filter((node) => p.isUnion(node.id)).map((node) => node.id),
+    union: Uint8Array.from(nodes, (node) => (p.isUnion(node.id) ? 1 : 0)),
+    pinned: Uint8Array.from(nodes, (node) => (p.isPinned(node.id) ? 1 : 0)),
+    rowY: Float64Array.from(nodes, (node) => p.generationOf(node.id) * ROW_PITCH),
+  };
+  nodeFactsCache.set(nodes, { basis: p.basis, facts });
+  return facts;
 }
 
 /** Step 1: each row from its order, children wanting their parents' place, unions between their partners. */
@@ -245,23 +270,22 @@ function recentreOnUnpinnedPatient(p: Placement): void {
 }
 
 /** Step 8: unions between their partners; a single parent's first one-partner union on that parent's centre. */
-function centreUnions(p: Placement, nodes: readonly LayoutNode[]): void {
+function centreUnions(p: Placement, unionIds: readonly NodeId[]): void {
   const { parentsByUnion } = p.basis.structure;
   const centredOn = new Set<NodeId>();
-  for (const node of nodes) {
-    if (!p.isUnion(node.id)) continue;
-    const partners = (parentsByUnion.get(node.id) ?? []).filter((q) => p.x.has(q));
+  for (const id of unionIds) {
+    const partners = (parentsByUnion.get(id) ?? []).filter((q) => p.x.has(q));
     if (partners.length >= 2) {
-      p.x.set(node.id, average(partners.map((q) => p.x.get(q)!)) + UNION_ON_PARTNER);
+      p.x.set(id, average(partners.map((q) => p.x.get(q)!)) + UNION_ON_PARTNER);
     } else if (partners.length === 1 && !centredOn.has(partners[0])) {
       centredOn.add(partners[0]);
-      p.x.set(node.id, p.x.get(partners[0])! + UNION_ON_PARTNER);
+      p.x.set(id, p.x.get(partners[0])! + UNION_ON_PARTNER);
     }
   }
 }
 
 /** Step 9: an only child a little off its parents' centre is snapped under it when its neighbours leave room. */
-function snapOnlyChildren(p: Placement, nodes: readonly LayoutNode[]): void {
+function snapOnlyChildren(p: Placement, unionIds: readonly NodeId[]): void {
   const { childrenByUnion } = p.basis.structure;
   // Each row's nodes sorted by effective x, kept sorted as children move.
   const rows = new Map<number, { xs: number[]; ids: NodeId[] }>();
@@ -278,12 +302,11 @@ function snapOnlyChildren(p: Placement, nodes: readonly LayoutNode[]): void {
     rows.set(generation, row);
     return row;
   };
-  for (const node of nodes) {
-    if (!p.isUnion(node.id)) continue;
-    const children = childrenByUnion.get(node.id);
+  for (const unionId of unionIds) {
+    const children = childrenByUnion.get(unionId);
     if (!children || new Set(children).size !== 1) continue;
     const c = children[0];
-    const unionX = p.x.get(node.id);
+    const unionX = p.x.get(unionId);
     const childX = p.x.get(c);
     if (unionX === undefined || childX === undefined || p.isPinned(c)) continue;
     const target = unionX + CENTRING_OFFSET;
@@ -373,21 +396,24 @@ function staggerLevels(p: Placement): Map<NodeId, number> {
 }
 
 /** Step 12: union heights from their stagger levels, two union points of one row at one x kept 16 apart. */
-function unionHeights(p: Placement, nodes: readonly LayoutNode[], levels: ReadonlyMap<NodeId, number>) {
+function unionHeights(p: Placement, unionIds: readonly NodeId[], levels: ReadonlyMap<NodeId, number>) {
   const heights = new Map<NodeId, number>();
-  const taken = new Set<string>();
-  for (const node of nodes) {
-    if (!p.isUnion(node.id)) continue;
-    const x = p.x.get(node.id) ?? 0;
-    const base = p.generationOf(node.id) * ROW_PITCH + UNION_LEVEL - UNION_SIZE / 2;
-    let k = levels.get(node.id) ?? 0;
+  // Heights already taken at each x.
+  const taken = new Map<number, Set<number>>();
+  const isTaken = (x: number, y: number) => taken.get(x)?.has(y) === true;
+  for (const id of unionIds) {
+    const x = p.x.get(id) ?? 0;
+    const base = p.generationOf(id) * ROW_PITCH + UNION_LEVEL - UNION_SIZE / 2;
+    let k = levels.get(id) ?? 0;
     let y = base - STAGGER_STEP * k;
-    for (let steps = 0; steps < STAGGER_BUMPS && taken.has(`${x}|${y}`); steps++) {
+    for (let steps = 0; steps < STAGGER_BUMPS && isTaken(x, y); steps++) {
       k++;
       y = base - STAGGER_STEP * k;
     }
-    taken.add(`${x}|${y}`);
-    heights.set(node.id, y);
+    const atX = taken.get(x);
+    if (atX) atX.add(y);
+    else taken.set(x, new Set([y]));
+    heights.set(id, y);
   }
   return heights;
 }
