@@ -161,6 +161,9 @@ describe('couple lines', () => {
     const data = { dateUnion: '12/05/1985', dateSeparation: '03/04/1990', structuralType: 'separation' };
     const links = [partnerLink('l', 'h', 'u', 'union-left', data), partnerLink('r', 'f', 'u', 'union-right', data)];
     expect(draw(nodes, links, 'r').label!.lines).toHaveLength(2);
+    // Consanguinity shifts the two strands, not the couple's level: the label still wraps.
+    const marked = links.map((l) => ({ ...l, data: { ...l.data, consanguineous: true } }));
+    expect(draw(nodes, marked, 'r').label!.lines).toHaveLength(2);
     const lowered = [nodes[0], nodes[1], union('u', 118, 54)];
     expect(draw(lowered, links, 'r').label!.lines).toHaveLength(1);
   });

@@ -17,7 +17,7 @@ import {
 import { labelForHandle, linkDateLabel, wrapCoupleLabel } from './link-texts.ts';
 import { isUnionNode, personIdentity, roleOf, structuralTypeOfView, unionCentre, type DrawingIndex } from './link-roles.ts';
 import { resolvedStyle, zigzagAlone, type ResolvedLinkStyle } from './link-style.ts';
-import { sideAnchorX, topAnchor } from './person-geometry.ts';
+import { sideAnchorX, topAnchor, unionAttachY } from './person-geometry.ts';
 import type { LinePrimitive, PolylinePrimitive, Primitive, StrokeStyle, TextPrimitive } from './primitives.ts';
 import type { LinkView, Point, Segment } from './types.ts';
 import { translate } from '../i18n/index.ts';
@@ -185,7 +185,8 @@ export function drawLink(
     } else {
       const lines = coupleLinePoints(source, union, data.consanguineous === true);
       path = [...lines[0].points];
-      notLevel = lines[0].attachY !== c.y;
+      // The leaving height of the single line, before any strand shift: a level consanguineous couple stays level.
+      notLevel = unionAttachY(source.position.y, c.y) !== c.y;
       for (const line of lines) {
         if (line.points.length === 2 && lines.length === 1) {
           // Couple types are structural: no arrows on a couple line, whatever its direction says.
