@@ -273,23 +273,29 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
   if (n === 1) return { ordered, levels: [0] };
 
   // Overlap graph over indices of `ordered`, and each edge's cost for either comb being the upper one.
-  const index = new Map<Comb, number>();
-  ordered.forEach((c, i) => index.set(c, i));
   const neighbours: number[][] = ordered.map(() => []);
   // Costs are computed when first needed: most bands settle without a swap, and then only the edges whose two
   // combs got different levels are costed.
-  const edges: { a: number; b: number; aUpper: number; bUpper: number }[] = [];
+  // Edges as columns: the two combs, and the cost when the first (aUpper) or the second (bUpper) is the upper one.
+  const edgeA: number[] = [];
+  const edgeB: number[] = [];
+  const aUpper: number[] = [];
+  const bUpper: number[] = [];
   const bySpan = ordered.map((_, i) => i).sort((i, j) => ordered[i].min - ordered[j].min);
   for (let p = 0; p < bySpan.length; p++) {
     const ci = ordered[bySpan[p]];
     for (let q = p + 1; q < bySpan.length && ordered[bySpan[q]].min < ci.max; q++) {
       const cj = ordered[bySpan[q]];
       if (!(ci.min < cj.max && cj.min < ci.max)) continue;
-      const [a, b] = [bySpan[p], bySpan[q]];
+      const a = bySpan[p];
+      const b = bySpan[q];
       neighbours[a].push(b);
       neighbours[b].push(a);
       if (ci.rank === cj.rank) {
-        edges.push({ a, b, aUpper: -1, bUpper: -1 });
+        edgeA.push(a);
+        edgeB.push(b);
+        aUpper.push(-1);
+        bUpper.push(-1);
       }
     }
   }
@@ -303,38 +309,35 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
     for (let pos = from; pos < n; pos++) position[orderIdx[pos]] = pos;
     for (let pos = from; pos < n; pos++) {
       const c = orderIdx[pos];
-      let taken = 0;
-      for (const other of neighbours[c]) if (position[other] < pos) taken |= 1 << levelOf[other];
-      let level = 0;
-      while (taken & (1 << level)) level++;
-      levelOf[c] = Math.min(level, LINK.childrenBarLevels);
+      levelOf[c] = lowestFreeLevel(neighbours[c], position, levelOf, pos);
     }
   };
-  const contribution = (e: (typeof edges)[number], la: number, lb: number) => {
+  const edgeCount = edgeA.length;
+  const contribution = (k: number, la: number, lb: number) => {
     if (la === lb) return 0;
-    if (la < lb) return e.aUpper >= 0 ? e.aUpper : (e.aUpper = pairCost(ordered[e.a], ordered[e.b]));
-    return e.bUpper >= 0 ? e.bUpper : (e.bUpper = pairCost(ordered[e.b], ordered[e.a]));
+    if (la < lb) return aUpper[k] >= 0 ? aUpper[k] : (aUpper[k] = pairCost(ordered[edgeA[k]], ordered[edgeB[k]]));
+    return bUpper[k] >= 0 ? bUpper[k] : (bUpper[k] = pairCost(ordered[edgeB[k]], ordered[edgeA[k]]));
   };
   const cost = () => {
     let total = 0;
-    for (const e of edges) total += contribution(e, levelOf[e.a], levelOf[e.b]);
+    for (let k = 0; k < edgeCount; k++) total += contribution(k, levelOf[edgeA[k]], levelOf[edgeB[k]]);
     return total;
   };
   const overlap = (a: number, b: number) => ordered[a].min < ordered[b].max && ordered[b].min < ordered[a].max;
 
   computeLevels(0);
-  let current = edges.length === 0 ? 0 : cost();
+  let current = edgeCount === 0 ? 0 : cost();
   if (current === 0) return { ordered: orderIdx.map((i) => ordered[i]), levels: orderIdx.map((i) => levelOf[i]) };
 
   const costEdgesOf: number[][] = ordered.map(() => []);
-  edges.forEach((e, k) => {
-    costEdgesOf[e.a].push(k);
-    costEdgesOf[e.b].push(k);
-  });
+  for (let k = 0; k < edgeCount; k++) {
+    costEdgesOf[edgeA[k]].push(k);
+    costEdgesOf[edgeB[k]].push(k);
+  }
   const dirty = new Uint8Array(n);
   const oldLevel = new Int32Array(n);
   const changed: number[] = [];
-  const edgeStamp = new Int32Array(edges.length);
+  const edgeStamp = new Int32Array(edgeCount);
   const changedStamp = new Int32Array(n);
   let stamp = 0;
 
@@ -353,11 +356,7 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
       const c = orderIdx[pos];
       if (!dirty[c]) continue;
       dirty[c] = 0;
-      let taken = 0;
-      for (const other of neighbours[c]) if (position[other] < pos) taken |= 1 << levelOf[other];
-      let level = 0;
-      while (taken & (1 << level)) level++;
-      level = Math.min(level, LINK.childrenBarLevels);
+      const level = lowestFreeLevel(neighbours[c], position, levelOf, pos);
       if (level === levelOf[c]) continue;
       oldLevel[c] = levelOf[c];
       changed.push(c);
@@ -372,8 +371,9 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
       for (const k of costEdgesOf[c]) {
         if (edgeStamp[k] === stamp) continue;
         edgeStamp[k] = stamp;
-        const e = edges[k];
-        delta += contribution(e, levelOf[e.a], levelOf[e.b]) - contribution(e, before(e.a), before(e.b));
+        const a = edgeA[k];
+        const b = edgeB[k];
+        delta += contribution(k, levelOf[a], levelOf[b]) - contribution(k, before(a), before(b));
       }
     }
     return delta;
@@ -399,6 +399,27 @@ function bandLevels(combs: readonly Comb[]): { ordered: Comb[]; levels: number[]
     if (!kept) break;
   }
   return { ordered: orderIdx.map((i) => ordered[i]), levels: orderIdx.map((i) => levelOf[i]) };
+}
+
+/** Every level below the cap taken: a comb meeting these goes to the cap whatever else it meets. */
+const ALL_LEVELS_TAKEN = (1 << LINK.childrenBarLevels) - 1;
+
+/**
+ * The lowest level that no overlapping comb placed before `pos` holds, capped at the last level. The scan stops
+ * as soon as every level below the cap is taken, since the answer is then the cap.
+ */
+function lowestFreeLevel(neighbours: readonly number[], position: Int32Array, levelOf: Int32Array, pos: number): number {
+  let taken = 0;
+  for (let k = 0; k < neighbours.length; k++) {
+    const other = neighbours[k];
+    if (position[other] < pos) {
+      taken |= 1 << levelOf[other];
+      if ((taken & ALL_LEVELS_TAKEN) === ALL_LEVELS_TAKEN) return LINK.childrenBarLevels;
+    }
+  }
+  let level = 0;
+  while (taken & (1 << level)) level++;
+  return Math.min(level, LINK.childrenBarLevels);
 }
 
 /** Crossings between the bars of two combs when `upper`'s bar is the higher one. */
