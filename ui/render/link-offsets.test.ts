@@ -101,7 +101,8 @@ describe('marqueCouple', () => {
     expect(marqueCouple(nodes, links).get('U')).toEqual({ x: 130, y: 46 });
   });
 
-  it('pushes a mark that would lie inside a symbol out by at least 9.5 from the shrunk box', () => {
+  // A consanguineous couple's mark is searched on its single-line geometry (between its two strands) too.
+  it.each([false, true])('pushes a mark that would lie inside a symbol out by at least 9.5 from the shrunk box (consanguineous %s)', (consanguineous) => {
     // A third person stands in the gap between the partners, on the couple line.
     const nodes = [
       person('H', 0, 0, { gender: 'homme' }),
@@ -109,7 +110,10 @@ describe('marqueCouple', () => {
       person('F', 200, 0, { gender: 'femme' }),
       union('U', 168, 34),
     ];
-    const links = [partnerLink('l', 'H', 'U', 'union-left'), partnerLink('r', 'F', 'U', 'union-right')];
+    const links = [
+      partnerLink('l', 'H', 'U', 'union-left', { consanguineous }),
+      partnerLink('r', 'F', 'U', 'union-right', { consanguineous }),
+    ];
     // Default x 130 lies in X's shrunk box [105, 155]; the cut-out runs from 95.5 to 164.5. Both ends cost
     // 34.5; the first candidate (on the left partner's line, first in link order) wins.
     expect(marqueCouple(nodes, links).get('U')).toEqual({ x: 95.5, y: 46 });

@@ -283,7 +283,8 @@ export function marqueCouple(
     let best: { x: number; y: number; cost: number } | null = null;
     for (const link of partners.links) {
       const person = index.nodes.get(link.source);
-      if (!person || link.data?.consanguineous === true) continue;
+      if (!person) continue;
+      // The single line's geometry, also for a consanguineous couple: its mark sits between the two strands.
       const [line] = coupleLinePoints(person, union, false);
       for (let k = 0; k + 1 < line.points.length; k += 1) {
         const a = line.points[k];
