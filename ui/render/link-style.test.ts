@@ -42,6 +42,9 @@ describe('style queries', () => {
     [{ structuralType: 'filiation', filiationKind: 'placement' }, '2,4'],
     [{ structuralType: 'filiation', filiationKind: 'biologique' }, undefined],
     [{ structuralType: 'filiation' }, undefined],
+    // Kinds from an imported file that name no dash, inherited object members included, draw solid.
+    [{ structuralType: 'filiation', filiationKind: 'toString' }, undefined],
+    [{ structuralType: 'filiation', filiationKind: 'inconnue' }, undefined],
     [{ structuralType: 'union-libre' }, '5,4'],
     [{ structuralType: 'fiancailles' }, '2,3'],
     [{ structuralType: 'mariage' }, undefined],

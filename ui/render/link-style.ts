@@ -64,11 +64,16 @@ export function isRepaired(data: LinkDataView): boolean {
   return isCut(data) && data.emotionalType === 'rompue-reparee';
 }
 
+function ownDash(table: Readonly<Record<string, string>>, key: string | undefined): string | undefined {
+  return key !== undefined && Object.hasOwn(table, key) ? table[key] : undefined;
+}
+
 /** Dash of a link: filiation kind, then structural type, and the emotional dash only on `normal` and `germain`. */
 export function dashFor(data: LinkDataView, emotionalDash: string | undefined): string | undefined {
   const type = data.structuralType ?? 'normal';
-  if (type === 'filiation') return data.filiationKind ? FILIATION_DASHES[data.filiationKind] : undefined;
-  if (isStructural(type)) return STRUCTURAL_DASHES[type];
+  // Own keys only: a kind read from a file must not pick up an inherited member of the table.
+  if (type === 'filiation') return ownDash(FILIATION_DASHES, data.filiationKind);
+  if (isStructural(type)) return ownDash(STRUCTURAL_DASHES, type);
   return emotionalDash;
 }
 
