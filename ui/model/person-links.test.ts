@@ -24,6 +24,8 @@ describe('link guard', () => {
     ['another quality', 'patient', 'node-8', 'normal', 'conflictuelle', edges, undefined],
     ['a quality for a couple', 'node-2', 'node-6', 'normal', 'distante', edges, undefined],
     ['missing quality twice', 'patient', 'node-8', 'normal', undefined, [direct('e', 'patient', 'node-8', { emotionalType: undefined })], 'Cette qualité relie déjà ces deux personnes : sélectionnez son trait pour la modifier. Une AUTRE qualité reste possible entre elles.'],
+    ['no quality against a neutral link', 'patient', 'node-8', 'normal', undefined, [direct('e', 'patient', 'node-8')], 'Cette qualité relie déjà ces deux personnes : sélectionnez son trait pour la modifier. Une AUTRE qualité reste possible entre elles.'],
+    ['neutral against a link stored without quality', 'node-8', 'patient', 'normal', 'normale', [direct('e', 'patient', 'node-8', { emotionalType: undefined })], 'Cette qualité relie déjà ces deux personnes : sélectionnez son trait pour la modifier. Une AUTRE qualité reste possible entre elles.'],
     ['twins already siblings', 'node-8', 'patient', 'jumeaux-mono', undefined, [direct('e', 'patient', 'node-8', { structuralType: 'germain' })], 'Ces deux personnes sont déjà reliées par un lien de fratrie ou de gémellité : sélectionnez son trait pour le modifier.'],
     ['twins with a quality link only', 'node-8', 'patient', 'jumeaux', undefined, edges, undefined],
   ])('%s', (_name, a, b, type, quality, links, expected) => {
@@ -67,6 +69,15 @@ describe('linking two persons', () => {
       'Cette qualité relie déjà ces deux personnes',
     );
     expect(linkPersons('patient', 'node-8', 'conflictuelle', doc.nodes, doc.edges, { value: doc.nextId }).newEdges).toHaveLength(1);
+  });
+
+  it('refuses a second link without quality between the same two persons', () => {
+    const counter = { value: placedFamily.nextId };
+    const first = linkPersons('patient', 'node-8', undefined, placedFamily.nodes, placedFamily.edges, counter);
+    const doc = applyBuilderResult(placedFamily, first, counter);
+    expect(() => linkPersons('node-8', 'patient', undefined, doc.nodes, doc.edges, { value: doc.nextId })).toThrow(
+      'Cette qualité relie déjà ces deux personnes',
+    );
   });
 
   it.each([

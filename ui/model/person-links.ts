@@ -1,6 +1,6 @@
 // Direct links between two persons (qualities, siblings, twins) and couples.
 import { createPartnerLink, createUnionNode, defaultLinkData } from './factories.ts';
-import { findNode, isCouple, isPersonNode, structuralTypeOf } from './document-queries.ts';
+import { emotionalTypeOf, findNode, isCouple, isPersonNode, structuralTypeOf } from './document-queries.ts';
 import { generationOf, generationsOf } from './generations.ts';
 import { takeId } from './ids.ts';
 import { reasonText, refuse, refuseIf } from './refusal.ts';
@@ -41,8 +41,10 @@ function linkGuardKey(a: NodeId, b: NodeId, links: readonly Link[], type: Struct
   if (a === b) return 'lien.garde.memePersonne';
   if (isTwinKind(type) && isCouple(a, b, links)) return 'lien.garde.dejaCouple';
   if (type === 'normal') {
+    // Qualities are compared as they read: a missing one is `normale`, the quality of a link made without one.
+    const asked = quality ?? 'normale';
     const sameQuality = links.some(
-      (l) => joins(l, a, b) && structuralTypeOf(l.data) === 'normal' && l.data.emotionalType === quality,
+      (l) => joins(l, a, b) && structuralTypeOf(l.data) === 'normal' && emotionalTypeOf(l.data) === asked,
     );
     return sameQuality ? 'lien.garde.dejaQualite' : undefined;
   }
