@@ -210,6 +210,7 @@ describe('refused relative requests', () => {
     ['unknown person', singlePerson, 'pere', 'node-404', {}, 'Personne introuvable : node-404'],
     ['father with two parents', coupleWithChildren, 'pere', 'patient', {}, 'Cette personne a déjà deux parents renseignés.'],
     ['mother with a missing parentage source', withDanglingSource, 'mere', 'patient', {}, 'Nœud source de filiation introuvable.'],
+    ['brother with a missing parentage source', withDanglingSource, 'frere', 'patient', {}, 'Nœud source de filiation introuvable.'],
     ['half-sibling without parents', singlePerson, 'demi-frere', 'patient', {}, 'Impossible d’ajouter cette relation : aucun parent connu pour cette personne.'],
     ['half-sibling with a missing source', withDanglingSource, 'demi-soeur', 'patient', {}, 'Nœud source de filiation introuvable.'],
     ['half-sibling of a union without partners', emptyUnion, 'demi-soeur', 'patient', {}, 'Impossible d’ajouter cette relation : aucun parent connu pour cette personne.'],

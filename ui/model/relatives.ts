@@ -133,6 +133,12 @@ export function validateRelative(
       if (!parentage.source) refuse('relation.err.sourceFiliation');
       if (isUnionNode(parentage.source) && parentage.partners.length >= 2) refuse('relation.err.dejaDeuxParents');
       return;
+    case 'frere':
+    case 'soeur':
+      // A sibling shares the person's parentage; one whose source is gone cannot be shared, and building a second
+      // parentage for the person would leave the broken one first in link order.
+      if (parentage && !parentage.source) refuse('relation.err.sourceFiliation');
+      return;
     case 'demi-frere':
     case 'demi-soeur':
       if (!parentage) refuse('relation.err.aucunParent');
