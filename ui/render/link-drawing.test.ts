@@ -94,10 +94,15 @@ describe('styled straight lines', () => {
     expect(d.label).toMatchObject({ x: 130, y: 38, lines: [`${translate('notation.periode.depuis')} 1990`] });
   });
 
-  it('writes the incest text of a sibling line on the canvas only', () => {
-    const links = [directLink('x', 'a', 'b', { structuralType: 'germain', incest: true })];
-    expect(draw(pair, links, 'x').incest).toBeNull();
-    expect(draw(pair, links, 'x', 'canvas').incest).not.toBeNull();
+  // Parent a at (0, 0) above child c at (0, 230): a filiation from one parent runs from (30, 55) to (30, 235).
+  const generations = [person('a', 0, 0, { gender: 'homme' }), person('c', 0, 230), person('b', 200, 0, { gender: 'homme' })];
+  it.each([
+    ['a sibling line', pair, directLink('x', 'a', 'b', { structuralType: 'germain', incest: true }), { x: 130, y: 61 }],
+    ['a filiation from one parent', generations, childLink('x', 'a', 'c', { incest: true }, true), { x: 30, y: 160 }],
+    ['a twin line', pair, directLink('x', 'a', 'b', { structuralType: 'jumeaux', incest: true }, ['top', 'top']), { x: 130, y: 20 }],
+  ])('writes the incest text of %s on the canvas only, 15 below its middle', (_, nodes, link, at) => {
+    expect(draw(nodes, [link], 'x').incest).toBeNull();
+    expect(draw(nodes, [link], 'x', 'canvas').incest).toMatchObject({ ...at, lines: [translate('notation.inceste')] });
   });
 
   it('dims a link outside the analysis focus', () => {

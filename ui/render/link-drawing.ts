@@ -120,6 +120,22 @@ function labelAt(point: Point, lines: readonly string[]): TextPrimitive | null {
   };
 }
 
+/** "Inceste" 15 below the middle of a link that carries the incest mark. */
+function incestText(data: { incest?: boolean }, m: Point): TextPrimitive | null {
+  if (data.incest !== true) return null;
+  return {
+    kind: 'text',
+    x: m.x,
+    y: m.y + LINK.incestDrop,
+    lines: [translate('notation.inceste')],
+    size: LINK.incestSize,
+    weight: 'bold',
+    fill: ABUSE_RED,
+    anchor: 'middle',
+    halo: LINK.labelHalo,
+  };
+}
+
 function middle(a: Point, b: Point): Point {
   return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
 }
@@ -226,7 +242,9 @@ export function drawLink(
     const path = [s, { x: s.x, y: bar }, { x: t.x, y: bar }, t];
     const strokes: PolylinePrimitive[] = [{ kind: 'polyline', points: path, ...stroke(style, true), ...arrows(style, marker) }];
     const labelPoint = target === 'document' ? { x: (s.x + t.x) / 2, y: bar - LINK.labelLiftOther } : lifted(middle(s, t), LINK.labelLiftOther);
-    return { ...base, strokes, path, zigzag: null, decor: [], label: labelAt(labelPoint, [text]), incest: null };
+    // The canvas marks incest on any link; the document on direct links only.
+    const incest = withTexts && target === 'canvas' ? incestText(data, middle(s, t)) : null;
+    return { ...base, strokes, path, zigzag: null, decor: [], label: labelAt(labelPoint, [text]), incest };
   }
 
   if (layer === 'twin') {
@@ -247,7 +265,7 @@ export function drawLink(
       zigzag: null,
       decor: [],
       label: labelAt(lifted(middle(a, b), LINK.labelLiftOther), [text]),
-      incest: null,
+      incest: withTexts && target === 'canvas' ? incestText(data, middle(a, b)) : null,
     };
   }
 
@@ -275,20 +293,7 @@ export function drawLink(
   b = { x: moved.x2, y: moved.y2 };
   const drawn = styledStraightLine(a, b, style, steps, marker);
   const m = middle(a, b);
-  const showIncest = withTexts && data.incest === true && (target === 'canvas' || layer === 'normal');
-  const incest: TextPrimitive | null = showIncest
-    ? {
-        kind: 'text',
-        x: m.x,
-        y: m.y + LINK.incestDrop,
-        lines: [translate('notation.inceste')],
-        size: LINK.incestSize,
-        weight: 'bold',
-        fill: ABUSE_RED,
-        anchor: 'middle',
-        halo: LINK.labelHalo,
-      }
-    : null;
+  const incest = withTexts && (target === 'canvas' || layer === 'normal') ? incestText(data, m) : null;
   return {
     ...base,
     strokes: drawn.strokes,
