@@ -105,8 +105,13 @@ describe('styled straight lines', () => {
     expect(draw(nodes, [link], 'x', 'canvas').incest).toMatchObject({ ...at, lines: [translate('notation.inceste')] });
   });
 
-  it('dims a link outside the analysis focus', () => {
-    expect(direct('proche', { analyseEstompe: true }).opacity).toBe(0.15);
+  // The analysis focus belongs to the screen: printed and exported drawings never carry it.
+  it.each([
+    ['canvas', 0.15],
+    ['document', 1],
+  ] as const)('dims a link outside the analysis focus on the %s to %s', (target, opacity) => {
+    const links = [directLink('x', 'a', 'b', { emotionalType: 'proche', analyseEstompe: true })];
+    expect(draw(pair, links, 'x', target).opacity).toBe(opacity);
   });
 });
 

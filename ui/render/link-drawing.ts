@@ -181,7 +181,8 @@ export function drawLink(
     layer,
     style,
     arrowMarker: marker,
-    opacity: data.analyseEstompe === true ? LINK.dimmedOpacity : 1,
+    // Dimming follows the analysis panel on screen; nothing of the analysis reaches a printed or exported drawing.
+    opacity: target === 'canvas' && data.analyseEstompe === true ? LINK.dimmedOpacity : 1,
   };
 
   if (layer === 'partner') {
