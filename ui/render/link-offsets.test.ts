@@ -130,7 +130,8 @@ describe('deportParallele', () => {
       childLink('e', 'P', 'Q', {}, true),
     ];
     expect(Object.fromEntries(deportParallele(links))).toEqual({ a: -9, c: 9 });
-    expect(Object.fromEntries(deportParallele(links.slice(0, 2)))).toEqual({ a: -4.5, b: 4.5 });
+    // b runs the other way (Q to P): its own normal points the other way, so its offset is written negated.
+    expect(Object.fromEntries(deportParallele(links.slice(0, 2)))).toEqual({ a: -4.5, b: -4.5 });
   });
 });
 
@@ -141,6 +142,14 @@ describe('derived offsets on the drawing', () => {
     const [a, b] = skeletonSegments(nodes, links);
     expect(a.segments).toEqual([{ x1: 55, y1: 41.5, x2: 205, y2: 41.5 }]);
     expect(b.segments).toEqual([{ x1: 55, y1: 50.5, x2: 205, y2: 50.5 }]);
+  });
+
+  it('keeps two links drawn in opposite directions between the same persons 9 apart', () => {
+    const nodes = [person('P', 0, 0, { gender: 'homme' }), person('Q', 200, 0, { gender: 'homme' })];
+    const links = [directLink('a', 'P', 'Q'), directLink('b', 'Q', 'P', { emotionalType: 'distante' }, ['left', 'right'])];
+    const [a, b] = skeletonSegments(nodes, links);
+    expect(a.segments).toEqual([{ x1: 55, y1: 41.5, x2: 205, y2: 41.5 }]);
+    expect(b.segments).toEqual([{ x1: 205, y1: 50.5, x2: 55, y2: 50.5 }]);
   });
 
   it('sets a field only when non-zero and returns untouched links as they were', () => {

@@ -336,7 +336,10 @@ export function deportParallele(links: readonly LinkView[]): Map<string, number>
   for (const group of groups.values()) {
     if (group.length < 2) continue;
     group.forEach((link, r) => {
-      const offset = (r - (group.length - 1) / 2) * LINK.duplicateSpacing;
+      // Places are counted on one side of the pair; a link drawn the other way round has the opposite normal,
+      // so its offset is negated (otherwise two opposite links would land on the same line).
+      const place = (r - (group.length - 1) / 2) * LINK.duplicateSpacing;
+      const offset = link.source > link.target ? -place : place;
       if (offset !== 0) result.set(link.id, offset);
     });
   }
