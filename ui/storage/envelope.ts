@@ -3,7 +3,7 @@ import { base64ToBytes } from './base64.ts';
 import { decryptText, deriveKey, encryptText } from './cipher.ts';
 import { unwrapKeyEntry } from './key-entry.ts';
 import { isConfigV2, isKeyEntry, type KeyEntry } from './vault-config.ts';
-import { readVaultConfig, sessionConfig, sessionKey, vaultParameters } from './vault-session.ts';
+import { sessionConfig, sessionKey, vaultConfigPresent, vaultParameters } from './vault-session.ts';
 
 /** An exported dossier sealed under the master key; the password entry travels with it so another installation can open it. */
 export interface EnvelopeV2 {
@@ -34,7 +34,8 @@ export async function sealExport(text: string): Promise<string> {
   const key = sessionKey();
   const config = sessionConfig();
   if (!key || !config) {
-    if (await readVaultConfig()) throw new Error(translate('coffre.err.exportVerrouille'));
+    // A failed read of the configuration rejects too: it must not pass for "no vault".
+    if (await vaultConfigPresent()) throw new Error(translate('coffre.err.exportVerrouille'));
     return text;
   }
   if (!isConfigV2(config)) throw new Error(translate('coffre.err.exportVerrouille'));

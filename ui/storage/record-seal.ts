@@ -1,17 +1,18 @@
 import { translate } from '../i18n/index.ts';
 import { decryptText, encryptText } from './cipher.ts';
 import type { PatientRecord, SealedRecord, StoredEntry } from './patient-record.ts';
-import { readVaultConfig, sessionKey, vaultParameters } from './vault-session.ts';
+import { sessionKey, vaultConfigPresent, vaultParameters } from './vault-session.ts';
 
 /**
  * Turns a plain record into its stored form. With the key in memory only `id` and `updatedAt` stay readable;
  * without a key the write is refused as soon as a vault exists (the configuration is read afresh, so a record is
- * never written in the clear because nobody had looked at the vault yet); with no vault the record stays plain.
+ * never written in the clear because nobody had looked at the vault yet, and a failed read refuses the write); with
+ * no vault the record stays plain.
  */
 export async function sealRecord(record: PatientRecord): Promise<StoredEntry> {
   const key = sessionKey();
   if (!key) {
-    if (await readVaultConfig()) throw new Error(translate('coffre.err.ecritureVerrouillee'));
+    if (await vaultConfigPresent()) throw new Error(translate('coffre.err.ecritureVerrouillee'));
     return record;
   }
   const item = await encryptText(key, JSON.stringify(record), vaultParameters.random);

@@ -66,6 +66,17 @@ export async function readVaultConfig(): Promise<VaultConfig | undefined> {
   return config;
 }
 
+/**
+ * Whether a vault exists, for the writes that must never go out in the clear: unlike `readVaultConfig`, a failed
+ * read rejects instead of counting as "no vault", and any stored value counts as a vault.
+ */
+export async function vaultConfigPresent(): Promise<boolean> {
+  const stored = await getSetting(SETTING.vaultConfig);
+  const present = stored !== undefined && stored !== null;
+  if (present && !session.key) session.locked = true;
+  return present;
+}
+
 export function isUnlocked(): boolean {
   return session.key !== null;
 }

@@ -157,6 +157,26 @@ describe('records while locked', () => {
     await expect(sealRecord(record)).rejects.toThrow(translate('coffre.err.ecritureVerrouillee'));
   });
 
+  it.each([
+    ['a record', () => createPatient('Clair', 'Jamais', ''), 'coffre.err.ecritureVerrouillee'],
+    ['an export', () => sealExport('{"firstName":"Clair"}'), 'coffre.err.exportVerrouille'],
+  ])('refuses %s when the configuration cannot be read, instead of taking it for "no vault"', async (_case, write, key) => {
+    await setUpVault(PASS, false);
+    lockVault();
+    const get = IDBObjectStore.prototype.get;
+    const spy = vi.spyOn(IDBObjectStore.prototype, 'get').mockImplementation(function (this: IDBObjectStore, query) {
+      if (this.name === 'settings') throw new DOMException('lecture impossible', 'UnknownError');
+      return get.call(this, query);
+    });
+    try {
+      await expect(write()).rejects.toThrow();
+      expect(await rawEntries()).toEqual([]);
+    } finally {
+      spy.mockRestore();
+    }
+    await expect(write()).rejects.toThrow(translate(key));
+  });
+
   it('refuses to open a sealed record, lists it unreadable, and returns plain entries as they are', async () => {
     await setUpVault(PASS, false);
     const sealed = await sealRecord({ id: 'patient-1-x', updatedAt: 'u' } as PatientRecord);
