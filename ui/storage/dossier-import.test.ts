@@ -82,8 +82,9 @@ describe('envelopes', () => {
     ['zero', 0],
     ['2,000,001', 2_000_001],
     ['1.5', 1.5],
-    ['a text', '600000'],
+    ['not a number', 'beaucoup'],
     ['missing', undefined],
+    ['null', null],
   ])('refuses an iteration count of %s before any derivation', async (_case, iterations) => {
     await setUpVault(PASS, false);
     const envelope = JSON.parse(await sealExport(plainText));
@@ -93,6 +94,14 @@ describe('envelopes', () => {
     await expect(openEnvelope(envelope, () => PASS)).rejects.toThrow(translate('coffre.err.dechiffrement'));
     expect(derive).not.toHaveBeenCalled();
     derive.mockRestore();
+  });
+
+  it('reads an iteration count written as a numeric text as that number', async () => {
+    await setUpVault(PASS, false);
+    const envelope = JSON.parse(await sealExport(plainText));
+    lockVault();
+    envelope.kdf = { iterations: String(TEST_ITERATIONS) };
+    expect(await openEnvelope(envelope, () => PASS)).toEqual(JSON.parse(plainText));
   });
 
   it('asks for the password and fails with its message when none is given', async () => {

@@ -79,9 +79,9 @@ export async function openEnvelope(
   if (!password) throw new Error(translate('coffre.err.importChiffre'));
 
   const kdf = envelope.kdf && typeof envelope.kdf === 'object' ? (envelope.kdf as Record<string, unknown>) : {};
-  const iterations = kdf.iterations;
+  const iterations = Number(kdf.iterations);
   // Checked before any derivation: a hostile count would otherwise make the machine spin for minutes.
-  if (typeof iterations !== 'number' || !Number.isInteger(iterations) || iterations < 1 || iterations > MAX_ITERATIONS) {
+  if (!Number.isInteger(iterations) || iterations < 1 || iterations > MAX_ITERATIONS) {
     throw damaged();
   }
 
