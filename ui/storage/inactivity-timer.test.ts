@@ -37,7 +37,8 @@ describe('inactivity timer', () => {
     [-3, null],
     [Infinity, null],
     ['15', null],
-    [undefined, null],
+    [undefined, 900_000],
+    [null, 900_000],
   ])('delay for %j minutes is %j ms', (minutes, delay) => {
     expect(autoLockDelayMs(minutes)).toBe(delay);
   });

@@ -21,9 +21,14 @@ export function windowEnvironment(): InactivityEnvironment {
   };
 }
 
-/** The delay in ms for a setting in minutes; null (no auto-lock) unless it is a finite number above 0. */
+/**
+ * The delay in ms for the setting's value in minutes: an absent setting means the default 15 minutes (a vault must
+ * not stay open for ever just because the setting was never written); otherwise null (no auto-lock) unless it is a
+ * finite number above 0.
+ */
 export function autoLockDelayMs(minutes: unknown): number | null {
-  return typeof minutes === 'number' && Number.isFinite(minutes) && minutes > 0 ? minutes * 60_000 : null;
+  const value = minutes === undefined || minutes === null ? DEFAULT_AUTO_LOCK_MINUTES : minutes;
+  return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value * 60_000 : null;
 }
 
 /**
