@@ -69,6 +69,8 @@ describe('building a file', () => {
     [{ checksum: 12 }, 'absent'],
     [null, 'absent'],
     [{ checksum: fnv1a32('{}') }, 'ok'],
+    [{ version: 6, nodes: [{ id: 'é' }], exportedAt: 'x', checksum: fnv1a32('{"version":6,"nodes":[{"id":"é"}]}') }, 'ok'],
+    [{ version: 6, nodes: [], checksum: fnv1a32('{"version": 6, "nodes": []}') }, 'mismatch'],
   ])('status of %j is %s', (value, status) => {
     expect(checksumStatus(value)).toBe(status);
   });

@@ -92,6 +92,34 @@ describe('set-up and unlock', () => {
     expect((await getPatient(b.id))?.firstName).toBe('Bruno');
   });
 
+  it('stores a configuration and records that plain Web Crypto opens as documented, with a key that cannot be exported', async () => {
+    await setUpVault(PASS, false);
+    const record = await createPatient('Inès', 'Œuvre', '1980');
+    const config = (await getSetting('vault-config')) as VaultConfigV2;
+    expect(Object.keys(config)).toEqual(['version', 'iterations', 'password', 'recovery']);
+    expect(Object.keys(config.password)).toEqual(['salt', 'wrapped']);
+    expect(Object.keys(config.password.wrapped)).toEqual(['iv', 'data']);
+    const bytes = (text: string) => Uint8Array.from(atob(text), (ch) => ch.charCodeAt(0));
+    const material = await crypto.subtle.importKey('raw', new TextEncoder().encode(PASS), 'PBKDF2', false, ['deriveKey']);
+    const derived = await crypto.subtle.deriveKey(
+      { name: 'PBKDF2', hash: 'SHA-256', salt: bytes(config.password.salt), iterations: config.iterations },
+      material,
+      { name: 'AES-GCM', length: 256 },
+      false,
+      ['decrypt'],
+    );
+    const open = async (key: CryptoKey, item: { iv: string; data: string }) =>
+      new TextDecoder().decode(await crypto.subtle.decrypt({ name: 'AES-GCM', iv: bytes(item.iv) }, key, bytes(item.data)));
+    const masterText = await open(derived, config.password.wrapped);
+    expect(masterText).toMatch(/^[A-Za-z0-9+/]{43}=$/);
+    const master = await crypto.subtle.importKey('raw', bytes(masterText), 'AES-GCM', false, ['decrypt']);
+    const [entry] = (await rawEntries()) as unknown as { iv: string; data: string }[];
+    expect(bytes(entry.iv)).toHaveLength(12);
+    expect(JSON.parse(await open(master, entry))).toEqual(record);
+    const { sessionKey } = await import('./vault-session.ts');
+    await expect(crypto.subtle.exportKey('raw', sessionKey() as CryptoKey)).rejects.toThrow();
+  });
+
   it('refuses a second set-up, which would leave the records sealed under the first key unreadable', async () => {
     await setUpVault(PASS, false);
     const record = await createPatient('Alice', 'Marqueur', '');
