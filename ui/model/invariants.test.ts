@@ -22,6 +22,7 @@ describe('invariant violations', () => {
     ['two index patients', doc([patient('a'), patient('b')], []), '2 index patients'],
     ['a person descending from itself', doc([person('a'), person('b')], [child('e1', 'a', 'b', 'person'), child('e2', 'b', 'a', 'person')]), 'a descends from itself'],
     ['the same quality twice', doc([person('a'), person('b')], [direct('e1', 'a', 'b', { emotionalType: 'proche' }), direct('e2', 'b', 'a', { emotionalType: 'proche' })]), 'two normal:proche links between a|b'],
+    ['a neutral link twice, one stored without quality', doc([person('a'), person('b')], [direct('e1', 'a', 'b'), direct('e2', 'b', 'a', { emotionalType: undefined })]), 'two normal:normale links between a|b'],
     ['two sibling lines', doc([person('a'), person('b')], [direct('e1', 'a', 'b', { structuralType: 'germain' }), direct('e2', 'a', 'b', { structuralType: 'jumeaux' })]), 'two sibling links between a|b'],
     ['couple fields that differ', doc([person('a'), person('b'), union('u')], [partner('e1', 'a', 'u'), { ...partner('e2', 'b', 'u', 'union-right'), data: { structuralType: 'divorce' } }]), 'couple fields of u differ'],
   ])('reports %s', (_name, document, problem) => {

@@ -1,7 +1,14 @@
 // The rules every document built by the editing operations keeps; used by tests and development checks to say
 // exactly which rule a document breaks.
 import { reconcileCoupleFields } from './couple-fields.ts';
-import { isFiliationLink, isPartnerLink, isPersonNode, isUnionNode, structuralTypeOf } from './document-queries.ts';
+import {
+  emotionalTypeOf,
+  isFiliationLink,
+  isPartnerLink,
+  isPersonNode,
+  isUnionNode,
+  structuralTypeOf,
+} from './document-queries.ts';
 import { descendantsOf } from './descendants.ts';
 import { SIBLING_KINDS, type GenogramDocument, type GenogramNode, type NodeId } from './types.ts';
 
@@ -39,7 +46,7 @@ export function invariantViolations(document: GenogramDocument): string[] {
     const kind = (SIBLING_KINDS as readonly string[]).includes(type)
       ? 'sibling'
       : type === 'normal'
-        ? `normal:${link.data.emotionalType}`
+        ? `normal:${emotionalTypeOf(link.data)}`
         : undefined;
     if (kind === undefined) continue;
     const key = `${pair}|${kind}`;
