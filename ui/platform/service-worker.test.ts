@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { unregisterAllWorkers } from './service-worker.ts';
+import { requestPersistentStorage, unregisterAllWorkers } from './service-worker.ts';
 
 describe('unregisterAllWorkers', () => {
   it('removes every registration, even when one refuses', async () => {
@@ -17,5 +17,26 @@ describe('unregisterAllWorkers', () => {
     await expect(
       unregisterAllWorkers({ getRegistrations: () => Promise.reject(new DOMException('no', 'SecurityError')) }),
     ).resolves.toBeUndefined();
+  });
+});
+
+describe('requestPersistentStorage', () => {
+  it.each([
+    ['rejects', () => Promise.reject(new Error('quota'))],
+    ['throws', () => {
+      throw new Error('quota');
+    }],
+  ])('journals a request that %s with its tag, without failing the boot', async (_case, persist) => {
+    const report = vi.fn();
+    await expect(requestPersistentStorage({ persist }, report)).resolves.toBeUndefined();
+    expect(report).toHaveBeenCalledWith(expect.objectContaining({ type: 'erreur', message: 'persistance-refusee: quota' }));
+  });
+
+  it('stays silent when the browser answers no, or has no such request', async () => {
+    const report = vi.fn();
+    await requestPersistentStorage({ persist: async () => false }, report);
+    await requestPersistentStorage({}, report);
+    await requestPersistentStorage(undefined, report);
+    expect(report).not.toHaveBeenCalled();
   });
 });

@@ -1,5 +1,6 @@
 // The web host's service worker: registered on http/https once the page has loaded; inside the desktop shell every
 // registration of the origin is removed, since a worker must never answer for the shell's own assets.
+import { recordError } from '../core/error-journal.ts';
 import { isDesktopShellAtBoot } from './host.ts';
 
 interface WorkerContainer {
@@ -54,12 +55,22 @@ export function setUpServiceWorker(): void {
   });
 }
 
-/** Boot step: ask the browser to keep the site's storage; the answer does not matter. */
-export function requestPersistentStorage(): void {
+interface PersistableStorage {
+  persist?: () => Promise<boolean>;
+}
+
+/**
+ * Boot step: ask the browser to keep the site's storage (the records). A plain "no" is not an error; a refusal that
+ * raises is written to the error journal, since it explains records lost to a later clean-up. Never rejects.
+ */
+export async function requestPersistentStorage(
+  storage: PersistableStorage | undefined = typeof navigator === 'undefined' ? undefined : navigator.storage,
+  report: typeof recordError = recordError,
+): Promise<void> {
   try {
-    const storage = typeof navigator === 'undefined' ? undefined : navigator.storage;
-    if (typeof storage?.persist === 'function') void storage.persist().catch(() => undefined);
-  } catch {
-    // No storage manager here.
+    if (typeof storage?.persist === 'function') await storage.persist();
+  } catch (error) {
+    const message = error instanceof Error ? error.message : String(error);
+    report({ type: 'erreur', message: `persistance-refusee: ${message}`, pile: error instanceof Error ? (error.stack ?? '') : '' });
   }
 }
