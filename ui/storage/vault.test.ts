@@ -129,6 +129,22 @@ describe('set-up and unlock', () => {
     expect((await getPatient(record.id))?.firstName).toBe('Alice');
   });
 
+  it('refuses a set-up when the configuration cannot be read, leaving the existing vault in place', async () => {
+    await setUpVault(PASS, false);
+    lockVault();
+    const get = IDBObjectStore.prototype.get;
+    const spy = vi.spyOn(IDBObjectStore.prototype, 'get').mockImplementation(function (this: IDBObjectStore, query) {
+      if (this.name === 'settings') throw new DOMException('lecture impossible', 'UnknownError');
+      return get.call(this, query);
+    });
+    try {
+      await expect(setUpVault('un autre mot de passe', false)).rejects.toThrow();
+    } finally {
+      spy.mockRestore();
+    }
+    expect(await unlockVault(PASS)).toBe(true);
+  });
+
   it('unlocks with the right passphrase only, without raising for a wrong one', async () => {
     await setUpVault(PASS, false);
     const record = await createPatient('Z', 'Y', '');

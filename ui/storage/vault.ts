@@ -15,6 +15,7 @@ import {
   putKeyInMemory,
   readVaultConfig,
   refreshSessionConfig,
+  vaultConfigPresent,
   vaultParameters,
 } from './vault-session.ts';
 
@@ -44,8 +45,9 @@ export function lockVault(): void {
 
 /** Makes the vault: every record present is read, then saved again sealed under the new master key. */
 export async function setUpVault(passphrase: string, withRecovery: boolean): Promise<string | null> {
-  // A second set-up would wrap a new master key and leave every record sealed under the old one unreadable.
-  if (await readVaultConfig()) throw new Error(translate('coffre.err.dejaEnPlace'));
+  // A second set-up would wrap a new master key and leave every record sealed under the old one unreadable; a
+  // configuration that cannot be read rejects here rather than passing for "no vault".
+  if (await vaultConfigPresent()) throw new Error(translate('coffre.err.dejaEnPlace'));
   const records = await getAllPatients();
   const { iterations, random } = vaultParameters;
   const master = await newMasterKey(random);
