@@ -24,6 +24,13 @@ describe('Base64', () => {
     );
   });
 
+  it.each([32_766, 32_767, 32_768, 32_769, 65_535, 65_536, 98_305])('encodes %i bytes like the platform at the chunk edges', (length) => {
+    const bytes = Uint8Array.from({ length }, (_, i) => (i * 131 + (i >> 8)) & 255);
+    const encoded = bytesToBase64(bytes);
+    expect(encoded).toBe(Buffer.from(bytes).toString('base64'));
+    expect(base64ToBytes(encoded)).toEqual(bytes);
+  });
+
   it('refuses text that is not Base64', () => {
     expect(() => base64ToBytes('**')).toThrow();
   });
