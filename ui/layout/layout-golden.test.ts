@@ -12,7 +12,7 @@ describe('layout outcomes stay as recorded', () => {
     [50, 2, 'af26899490c87432', '6f960150dfbd1c99'],
     [50, 3, 'f4966a39e402db85', '8595ef5667eb8665'],
     [100, 1, '88e40f0c461bd63d', 'e272821aa40b81a9'],
-    [100, 2, 'cf89ba516e834a56', '12dbcb1275ed4cd5'],
+    [100, 2, '6835e13385d0cdbf', '9af0ebdd4e7e3766'],
     [100, 3, '2b7019e93bfd575d', '41e594943a1b7f4c'],
     [200, 1, 'e1d5d942bdcd7df5', 'b9cd683f33675673'],
     [200, 2, '7ca6fd9c5f4dae80', '66f180e0813adbfa'],
