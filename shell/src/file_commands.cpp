@@ -61,6 +61,12 @@ Status ecrire_fichier_texte(const std::string& path, std::string_view contenu) {
     if (::stat(folder.c_str(), &dir) != 0)
         return Error{os_error(errno)};
 
+    // Replacing by rename needs only the folder's permission; a file the user may not write to stays refused,
+    // as a plain truncating write would refuse it.
+    if (struct stat existing {}; ::stat(path.c_str(), &existing) == 0 &&
+                                 ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return Error{os_error(errno)};
+
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return Error{os_error(errno)};

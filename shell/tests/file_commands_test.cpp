@@ -168,6 +168,35 @@ TEST(CheminExiste, FalseUnderAFolderWithoutSearchPermission) {
     EXPECT_TRUE(chemin_existe(inside)) << "the file is there for its owner";
 }
 
+// The file is replaced by a rename, which only the folder's permission governs: a read-only file in a writable
+// folder must still be refused. Checked as an unprivileged user, since root may write anything.
+TEST(EcrireFichierTexte, AFileWithoutWritePermissionIsRefusedAndKept) {
+    TempDir dir;
+    fs::permissions(dir.path, fs::perms::all); // anyone may create and rename here
+    const auto target = dir.path / "lecture.json";
+    std::ofstream(target) << "{\"garde\":1}";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string path = target;
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        // 0: refused with the system's permission text; 1: written; 2: another message.
+        const auto status = ecrire_fichier_texte(path, "{}");
+        if (status.ok())
+            _exit(1);
+        _exit(status.error() == "Permission denied (os error 13)" ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read(target), "{\"garde\":1}");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
 // A writer killed at any point leaves the last good copy or the new one, never a mix or a truncated file.
 TEST(EcrireFichierTexte, AKilledWriteLeavesTheOldOrTheNewFileWhole) {
     TempDir dir;
