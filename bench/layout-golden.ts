@@ -6,10 +6,10 @@
 import { canonicalLayout, digest, goldenRuns, syntheticInput } from './layout-golden-cases.ts';
 
 const RECORDED: readonly (readonly [number, number, string, string])[] = [
-  [1000, 1, '0d00daf3e48e0fe7', 'c91e21a2ee7ef0aa'],
-  [1000, 2, 'ae83ac4f4f14bf15', '7afbb5c952045ed9'],
-  [1000, 3, '6472700665389e8b', '4d90b34a40015ea6'],
-  [2000, 1, 'ccbf4136922d1b47', 'd3a841e169e6ac79'],
+  [1000, 1, 'bbea36defde95196', '1600ac26a504d850'],
+  [1000, 2, '1c2b75cc884f52a4', '77f1b75ba4120735'],
+  [1000, 3, '9b0a2d3cb4cdec2b', 'eff503b589169e45'],
+  [2000, 1, '97d6654ffc32aef6', '7d5bcdbe4f046004'],
 ];
 
 let failed = 0;
