@@ -110,6 +110,8 @@ export function regroupSiblings(p: Placement): void {
       const at = x(source);
       if (at !== undefined) obstacles.push({ at: at + CENTRING_OFFSET, owner: source });
     }
+    obstacles.sort((a, b) => a.at - b.at);
+    standing.sort((a, b) => a - b);
     const withX = sortedByKey(
       byX.map((id) => [x(id)!, id] as const),
       (e) => e[0],
@@ -117,8 +119,8 @@ export function regroupSiblings(p: Placement): void {
     const view: RowView = {
       ids,
       indexOf,
-      obstacles: sortedByKey(obstacles, (o) => o.at),
-      standing: Array.from(Float64Array.from(standing).sort()),
+      obstacles,
+      standing,
       byX: withX.map((e) => e[1]),
       byXValues: withX.map((e) => e[0]),
     };
