@@ -56,6 +56,9 @@ vididezida_executable(vididezida-test-maj "https://127.0.0.1:${UPDATE_TEST_PORT}
                       "${UPDATE_TEST_PUBKEY}" "${UPDATE_TEST_DIR}/cert.pem")
 vididezida_executable(vididezida-test-maj-http "http://127.0.0.1:${UPDATE_TEST_PORT}/vididezida/latest.json"
                       "${UPDATE_TEST_PUBKEY}" "${UPDATE_TEST_DIR}/cert.pem")
+# The HTTP client against a one-shot loopback HTTPS server using the same test certificate.
+shell_test(http_client_test)
+target_compile_definitions(http_client_test PRIVATE UPDATE_TEST_DIR="${UPDATE_TEST_DIR}")
 file(GENERATE OUTPUT "${UPDATE_TEST_DIR}/settings.json" CONTENT
      "{\"port\": ${UPDATE_TEST_PORT}, \"binary\": \"$<TARGET_FILE:vididezida-test-maj>\", \"httpBinary\": \"$<TARGET_FILE:vididezida-test-maj-http>\", \"dir\": \"${UPDATE_TEST_DIR}\"}\n")
 

@@ -14,7 +14,7 @@ bool is_https_url(const std::string& url) {
     return ok;
 }
 
-HttpClient::HttpClient(const std::string& ca_file) {
+HttpClient::HttpClient(const std::string& ca_file, std::size_t max_bytes) : max_bytes_(max_bytes) {
     session_ = soup_session_new_with_options("user-agent", "vididezida-maj", "timeout", 60, nullptr);
     if (!ca_file.empty()) {
         GError* error = nullptr;
@@ -40,38 +40,77 @@ void HttpClient::get(const std::string& url, const std::string& accept, Done don
 namespace {
 
 struct Request {
-    HttpClient* client;
-    SoupMessage* message;
+    GObjectPtr<SoupMessage> message;
+    GObjectPtr<GInputStream> stream;
     std::string url;
     std::string accept;
     int redirects_left;
+    std::size_t max_bytes;
+    goffset announced = -1;
+    std::vector<std::uint8_t> body;
     HttpClient::Done done;
     std::function<void(const std::string&, const std::string&, int, HttpClient::Done)> refetch;
 };
 
-void on_read(GObject* source, GAsyncResult* result, gpointer user_data) {
+constexpr gsize kChunk = 64 * 1024;
+
+std::string too_large(const Request& req) {
+    return "téléchargement refusé : plus de " + std::to_string(req.max_bytes) + " octets pour " + req.url;
+}
+
+void on_chunk(GObject* source, GAsyncResult* result, gpointer user_data);
+
+void read_next(std::unique_ptr<Request> req) {
+    GInputStream* stream = req->stream.get();
+    g_input_stream_read_bytes_async(stream, kChunk, G_PRIORITY_DEFAULT, nullptr, on_chunk, req.release());
+}
+
+void on_chunk(GObject* source, GAsyncResult* result, gpointer user_data) {
     std::unique_ptr<Request> req(static_cast<Request*>(user_data));
-    GObjectPtr<SoupMessage> message(req->message);
     GError* error = nullptr;
-    GBytes* body = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
-    if (body == nullptr) {
+    GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+    if (chunk == nullptr) {
         std::string text = error ? error->message : "erreur réseau";
         g_clear_error(&error);
         return req->done(Error{"échec de la connexion à " + req->url + " : " + text});
     }
     gsize size = 0;
-    const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(body, &size));
-    std::vector<std::uint8_t> bytes(data, data + size);
-    g_bytes_unref(body);
+    const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &size));
+    if (size == 0) {
+        g_bytes_unref(chunk);
+        if (req->announced >= 0 && req->announced != static_cast<goffset>(req->body.size()))
+            return req->done(Error{"téléchargement incomplet : " + std::to_string(req->body.size()) +
+                                   " octets sur " + std::to_string(req->announced)});
+        return req->done(std::move(req->body));
+    }
+    // The body is held whole in memory: stop at the cap rather than let a server fill it.
+    if (size > req->max_bytes - req->body.size()) {
+        g_bytes_unref(chunk);
+        return req->done(Error{too_large(*req)});
+    }
+    req->body.insert(req->body.end(), data, data + size);
+    g_bytes_unref(chunk);
+    read_next(std::move(req));
+}
 
-    const guint status = soup_message_get_status(message.get());
-    SoupMessageHeaders* headers = soup_message_get_response_headers(message.get());
+void on_sent(GObject* source, GAsyncResult* result, gpointer user_data) {
+    std::unique_ptr<Request> req(static_cast<Request*>(user_data));
+    GError* error = nullptr;
+    GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+    if (stream == nullptr) {
+        std::string text = error ? error->message : "erreur réseau";
+        g_clear_error(&error);
+        return req->done(Error{"échec de la connexion à " + req->url + " : " + text});
+    }
+    req->stream.reset(stream);
+    SoupMessage* message = req->message.get();
+    const guint status = soup_message_get_status(message);
+    SoupMessageHeaders* headers = soup_message_get_response_headers(message);
     if (SOUP_STATUS_IS_REDIRECTION(status)) {
         const char* location = soup_message_headers_get_one(headers, "Location");
         if (location == nullptr || req->redirects_left <= 0)
             return req->done(Error{"redirection refusée : " + req->url});
-        GUri* target =
-            g_uri_parse_relative(soup_message_get_uri(message.get()), location, G_URI_FLAGS_NONE, nullptr);
+        GUri* target = g_uri_parse_relative(soup_message_get_uri(message), location, G_URI_FLAGS_NONE, nullptr);
         if (target == nullptr)
             return req->done(Error{"redirection invalide : " + std::string(location)});
         GCharPtr next(g_uri_to_string(target));
@@ -81,12 +120,12 @@ void on_read(GObject* source, GAsyncResult* result, gpointer user_data) {
     if (status != SOUP_STATUS_OK)
         return req->done(Error{"réponse HTTP " + std::to_string(status) + " pour " + req->url});
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
-        const goffset announced = soup_message_headers_get_content_length(headers);
-        if (announced != static_cast<goffset>(bytes.size()))
-            return req->done(Error{"téléchargement incomplet : " + std::to_string(bytes.size()) +
-                                   " octets sur " + std::to_string(announced)});
+        req->announced = soup_message_headers_get_content_length(headers);
+        if (req->announced > static_cast<goffset>(req->max_bytes))
+            return req->done(Error{too_large(*req)});
+        req->body.reserve(static_cast<std::size_t>(req->announced));
     }
-    req->done(std::move(bytes));
+    read_next(std::move(req));
 }
 
 } // namespace
@@ -100,16 +139,19 @@ void HttpClient::fetch(const std::string& url, const std::string& accept, int re
         return done(Error{"adresse invalide : " + url});
     soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
     soup_message_headers_replace(soup_message_get_request_headers(message), "Accept", accept.c_str());
-    auto* req = new Request{this,
-                            message,
+    auto* req = new Request{GObjectPtr<SoupMessage>(message),
+                            nullptr,
                             url,
                             accept,
                             redirects_left,
+                            max_bytes_,
+                            -1,
+                            {},
                             std::move(done),
                             [this](const std::string& u, const std::string& a, int left, Done d) {
                                 fetch(u, a, left, std::move(d));
                             }};
-    soup_session_send_and_read_async(session_, message, G_PRIORITY_DEFAULT, nullptr, on_read, req);
+    soup_session_send_async(session_, message, G_PRIORITY_DEFAULT, nullptr, on_sent, req);
 }
 
 } // namespace vdz

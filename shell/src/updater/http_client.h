@@ -3,6 +3,7 @@
 // redirect to one. Runs on the GLib main loop; done is called there.
 #include "result.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <libsoup/soup.h>
@@ -12,10 +13,14 @@
 
 namespace vdz {
 
+// Largest manifest or package the updater reads: bodies are held whole in memory.
+inline constexpr std::size_t kMaxDownloadBytes = std::size_t{512} * 1024 * 1024;
+
 class HttpClient {
 public:
     // ca_file: extra trust anchors replacing the system's (test builds); empty keeps the system trust.
-    explicit HttpClient(const std::string& ca_file);
+    // max_bytes: the largest body accepted; a longer one, announced or received, is an error.
+    explicit HttpClient(const std::string& ca_file, std::size_t max_bytes = kMaxDownloadBytes);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -27,6 +32,7 @@ public:
 private:
     void fetch(const std::string& url, const std::string& accept, int redirects_left, Done done);
     SoupSession* session_;
+    std::size_t max_bytes_;
 };
 
 // Whether an address may be fetched by the updater: HTTPS with a host.
