@@ -81,6 +81,18 @@ std::string chunked(std::size_t n) {
     return out + "0\r\n\r\n";
 }
 
+// A body sent gzip-encoded with the length of the encoded bytes, as servers compress JSON.
+std::string gzip_encoded(const std::string& text) {
+    GObjectPtr<GZlibCompressor> gzip(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, -1));
+    std::string packed(text.size() + 1024, '\0');
+    gsize read = 0, written = 0;
+    g_converter_convert(G_CONVERTER(gzip.get()), text.data(), text.size(), packed.data(), packed.size(),
+                        G_CONVERTER_INPUT_AT_END, &read, &written, nullptr);
+    packed.resize(written);
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\nContent-Length: " +
+           std::to_string(packed.size()) + "\r\nConnection: close\r\n\r\n" + packed;
+}
+
 Result<std::vector<std::uint8_t>> fetch(const std::string& response, std::size_t cap) {
     OneShotServer server(response);
     HttpClient client(UPDATE_TEST_DIR "/cert.pem", cap);
@@ -128,6 +140,13 @@ TEST(HttpClient, ReadsBodiesUpToTheCapAndRefusesLongerOnes) {
             EXPECT_EQ(result->size(), c.size) << c.what;
         }
     }
+}
+
+TEST(HttpClient, AnnouncedLengthOfAnEncodedBodyIsNotComparedWithTheDecodedBytes) {
+    const std::string manifest = "{\"version\":\"0.15.0\",\"notes\":\"" + std::string(2000, 'n') + "\"}";
+    const auto result = fetch(gzip_encoded(manifest), 1 << 20);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(std::string(result->begin(), result->end()), manifest);
 }
 
 TEST(HttpClient, TheDefaultCapIs512MiB) {

@@ -120,10 +120,16 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer user_data) {
     if (status != SOUP_STATUS_OK)
         return req->done(Error{"réponse HTTP " + std::to_string(status) + " pour " + req->url});
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
-        req->announced = soup_message_headers_get_content_length(headers);
-        if (req->announced > static_cast<goffset>(req->max_bytes))
+        const goffset announced = soup_message_headers_get_content_length(headers);
+        if (announced > static_cast<goffset>(req->max_bytes))
             return req->done(Error{too_large(*req)});
-        req->body.reserve(static_cast<std::size_t>(req->announced));
+        // The session decodes compressed bodies, whose announced length is that of the encoded bytes: the
+        // received length can only be checked against it for a body sent as is.
+        const char* encoding = soup_message_headers_get_one(headers, "Content-Encoding");
+        if (encoding == nullptr || g_ascii_strcasecmp(encoding, "identity") == 0) {
+            req->announced = announced;
+            req->body.reserve(static_cast<std::size_t>(announced));
+        }
     }
     read_next(std::move(req));
 }
