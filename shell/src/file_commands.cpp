@@ -54,7 +54,8 @@ Status ecrire_fichier_texte(const std::string& path, std::string_view contenu) {
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "/." + name + ".XXXXXX";
+    // The temporary name must fit the folder's name limit (255 bytes) even when the target's name nearly fills it.
+    std::string temp = folder + "/." + name.substr(0, 200) + ".XXXXXX";
 
     // The target's folder must exist: it is not created. Checked first so the error is about the folder.
     struct stat dir {};

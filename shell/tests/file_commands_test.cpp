@@ -92,6 +92,14 @@ TEST(EcrireFichierTexte, ReplacesAnExistingFileEntirelyAndKeepsItsPermissions) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
+TEST(EcrireFichierTexte, WritesANameThatNearlyFillsTheNameLimit) {
+    TempDir dir;
+    const auto target = dir.path / (std::string(250, 'n') + ".json");
+    ASSERT_TRUE(ecrire_fichier_texte(target, "{}").ok());
+    EXPECT_EQ(read(target), "{}");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
 TEST(EcrireFichierTexte, MissingFolderGivesTheSystemErrorText) {
     TempDir dir;
     const auto status = ecrire_fichier_texte(dir.path / "absent" / "a.json", "{}");
