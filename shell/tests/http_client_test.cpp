@@ -35,9 +35,10 @@ public:
 
 private:
     void serve() {
-        GObjectPtr<GTlsCertificate> cert(g_tls_certificate_new_from_files(UPDATE_TEST_DIR "/cert.pem",
-                                                                          UPDATE_TEST_DIR "/key.pem", nullptr));
-        GObjectPtr<GSocketConnection> conn(g_socket_listener_accept(listener_.get(), nullptr, nullptr, nullptr));
+        GObjectPtr<GTlsCertificate> cert(g_tls_certificate_new_from_files(
+            UPDATE_TEST_DIR "/cert.pem", UPDATE_TEST_DIR "/key.pem", nullptr));
+        GObjectPtr<GSocketConnection> conn(
+            g_socket_listener_accept(listener_.get(), nullptr, nullptr, nullptr));
         if (!cert || !conn)
             return;
         GObjectPtr<GIOStream> tls(g_tls_server_connection_new(G_IO_STREAM(conn.get()), cert.get(), nullptr));
@@ -53,8 +54,8 @@ private:
             request.append(buf, static_cast<std::size_t>(n));
         }
         // The client may hang up once it has seen enough: write errors are expected then.
-        g_output_stream_write_all(g_io_stream_get_output_stream(tls.get()), response_.data(), response_.size(),
-                                  nullptr, nullptr, nullptr);
+        g_output_stream_write_all(g_io_stream_get_output_stream(tls.get()), response_.data(),
+                                  response_.size(), nullptr, nullptr, nullptr);
         g_io_stream_close(tls.get(), nullptr, nullptr);
     }
 
@@ -65,8 +66,8 @@ private:
 };
 
 std::string with_length(std::size_t n) {
-    return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(n) +
-           "\r\nConnection: close\r\n\r\n" + std::string(n, 'p');
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+           std::to_string(n) + "\r\nConnection: close\r\n\r\n" + std::string(n, 'p');
 }
 
 std::string chunked(std::size_t n) {
@@ -103,7 +104,12 @@ Result<std::vector<std::uint8_t>> fetch(const std::string& response, std::size_t
         g_main_loop_quit(loop);
     });
     const guint timeout = g_timeout_add_seconds(
-        20, [](gpointer l) { g_main_loop_quit(static_cast<GMainLoop*>(l)); return G_SOURCE_REMOVE; }, loop);
+        20,
+        [](gpointer l) {
+            g_main_loop_quit(static_cast<GMainLoop*>(l));
+            return G_SOURCE_REMOVE;
+        },
+        loop);
     g_main_loop_run(loop);
     if (got)
         g_source_remove(timeout);
@@ -132,7 +138,8 @@ TEST(HttpClient, ReadsBodiesUpToTheCapAndRefusesLongerOnes) {
         const auto result = fetch(c.response, cap);
         if (c.size == 0) {
             ASSERT_FALSE(result.ok()) << c.what;
-            EXPECT_EQ(result.error().rfind("téléchargement refusé : plus de 4000 octets pour https://127.0.0.1:", 0),
+            EXPECT_EQ(result.error().rfind(
+                          "téléchargement refusé : plus de 4000 octets pour https://127.0.0.1:", 0),
                       0u)
                 << c.what << ": " << result.error();
         } else {
@@ -147,6 +154,14 @@ TEST(HttpClient, AnnouncedLengthOfAnEncodedBodyIsNotComparedWithTheDecodedBytes)
     const auto result = fetch(gzip_encoded(manifest), 1 << 20);
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(std::string(result->begin(), result->end()), manifest);
+}
+
+TEST(HttpClient, RefusesARedirectToPlainHttp) {
+    const std::string to = "http://127.0.0.1:9/vididezida/paquet";
+    const auto result = fetch(
+        "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 1000);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "adresse refusée (HTTPS exigé) : " + to);
 }
 
 TEST(HttpClient, TheDefaultCapIs512MiB) {

@@ -110,7 +110,8 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer user_data) {
         const char* location = soup_message_headers_get_one(headers, "Location");
         if (location == nullptr || req->redirects_left <= 0)
             return req->done(Error{"redirection refusée : " + req->url});
-        GUri* target = g_uri_parse_relative(soup_message_get_uri(message), location, G_URI_FLAGS_NONE, nullptr);
+        GUri* target =
+            g_uri_parse_relative(soup_message_get_uri(message), location, G_URI_FLAGS_NONE, nullptr);
         if (target == nullptr)
             return req->done(Error{"redirection invalide : " + std::string(location)});
         GCharPtr next(g_uri_to_string(target));
