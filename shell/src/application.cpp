@@ -144,12 +144,9 @@ void register_own_commands(Bridge& bridge) {
 }
 
 UpdaterSettings updater_settings(const Config& config) {
-    char* exe = g_file_read_link("/proc/self/exe", nullptr);
-    const std::string exe_path = exe ? exe : "";
-    g_free(exe);
     return UpdaterSettings{config.update_endpoints, config.update_public_key,
                            config.update_ca_file,   config.version,
-                           current_platform(),      detect_installation(g_getenv("APPIMAGE"), exe_path)};
+                           current_platform(),      installation_of_process(g_getenv("APPIMAGE"))};
 }
 
 // Registers the dialog service, then the updater service; then starts the self-test when asked.
@@ -238,7 +235,7 @@ int run_application(const Config& config, const Options& options) {
     // The application's own commands and the services that need no window.
     register_own_commands(app.bridge);
     register_app_commands(app.bridge, config,
-                          packaging_name(detect_installation(g_getenv("APPIMAGE"), "").packaging));
+                          packaging_name(installation_of_process(g_getenv("APPIMAGE")).packaging));
     register_path_commands(app.bridge, config);
     app.events = std::make_unique<EventHub>([view = app.view](const std::string& script) {
         webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,

@@ -22,6 +22,21 @@ TEST(Installer, DetectsHowTheProgramWasInstalled) {
               (std::vector<std::string>{"pkexec", "dpkg", "-i", "/tmp/p.deb"}));
 }
 
+// The packaging the page is told and the one the updater installs by both come from the executable's real
+// path.
+TEST(Installer, ReadsThisProcessExecutableThroughItsLink) {
+    std::string tmpl = (fs::temp_directory_path() / "vdz-exe-XXXXXX").string();
+    const fs::path dir = ::mkdtemp(tmpl.data());
+    fs::create_symlink("/usr/bin/vididezida", dir / "deb");
+    fs::create_symlink("/opt/vididezida/vididezida", dir / "plain");
+    EXPECT_EQ(installation_of_process(nullptr, (dir / "deb").c_str()).packaging, Packaging::SystemPackage);
+    EXPECT_EQ(installation_of_process(nullptr, (dir / "plain").c_str()).packaging, Packaging::Plain);
+    EXPECT_EQ(installation_of_process("/home/u/V.AppImage", (dir / "deb").c_str()).packaging,
+              Packaging::Image);
+    EXPECT_EQ(installation_of_process(nullptr, (dir / "absent").c_str()).packaging, Packaging::Plain);
+    fs::remove_all(dir);
+}
+
 TEST(Installer, ReplacesTheImageInPlaceKeepingItsPermissions) {
     std::string tmpl = (fs::temp_directory_path() / "vdz-inst-XXXXXX").string();
     const fs::path dir = ::mkdtemp(tmpl.data());

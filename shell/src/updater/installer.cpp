@@ -17,6 +17,13 @@ Installation detect_installation(const char* appimage_env, const std::string& ex
     return {Packaging::Plain, {}};
 }
 
+Installation installation_of_process(const char* appimage_env, const char* exe_link) {
+    gchar* exe = g_file_read_link(exe_link, nullptr);
+    const std::string exe_path = exe != nullptr ? exe : "";
+    g_free(exe);
+    return detect_installation(appimage_env, exe_path);
+}
+
 std::string packaging_name(Packaging p) {
     switch (p) {
     case Packaging::Image:

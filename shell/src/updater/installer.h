@@ -19,6 +19,8 @@ struct Installation {
 // APPIMAGE (set by the image's runtime to the image file) means Image; an executable under /usr means the
 // system package; anything else is a plain build that the updater does not replace.
 Installation detect_installation(const char* appimage_env, const std::string& executable_path);
+// The same, for this process: its executable is read from the link exe_link (/proc/self/exe).
+Installation installation_of_process(const char* appimage_env, const char* exe_link = "/proc/self/exe");
 
 std::string packaging_name(Packaging p); // "appimage", "deb", "binaire"
 
