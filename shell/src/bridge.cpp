@@ -50,6 +50,10 @@ static bool matches(const Json* value, Arg kind) {
     return false;
 }
 
+std::string answer_json(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string first_bad_argument(const Json& args, const std::vector<ArgSpec>& specs) {
     for (const auto& spec : specs) {
         const auto it = args.find(spec.name);

@@ -67,6 +67,10 @@ private:
     std::map<std::string, Command, std::less<>> commands_;
 };
 
+// The JSON text of an answer. Texts from the file system (a chosen file's name) need not be UTF-8: their
+// invalid bytes become U+FFFD instead of failing the answer.
+std::string answer_json(const Json& value);
+
 // The first argument that does not match its spec, or empty when all match.
 std::string first_bad_argument(const Json& args, const std::vector<ArgSpec>& specs);
 

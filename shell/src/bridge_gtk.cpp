@@ -38,7 +38,7 @@ Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
             webkit_script_message_reply_return_error_message(state->reply, result.error().c_str());
             return;
         }
-        const std::string text = result.value().dump();
+        const std::string text = answer_json(result.value());
         GObjectPtr<JSCValue> value(jsc_value_new_from_json(state->context, text.c_str()));
         webkit_script_message_reply_return_value(state->reply, value.get());
     };

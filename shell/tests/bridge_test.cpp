@@ -104,3 +104,11 @@ TEST(Bridge, AnswersForAHandlerThatThrows) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(error, "erreur interne : boom");
 }
+
+TEST(Bridge, AnswersWithAFileNameThatIsNotUtf8) {
+    const Json answer = Json::array({"/home/u/caf\xe9.json", "ok"});
+    std::string text;
+    ASSERT_NO_THROW(text = answer_json(answer));
+    EXPECT_EQ(text, "[\"/home/u/caf\xef\xbf\xbd.json\",\"ok\"]");
+    EXPECT_EQ(Json::parse(text)[1], "ok");
+}
