@@ -22,6 +22,8 @@ shell_test(manifest_test)
 shell_test(minisign_test)
 shell_test(installer_test)
 shell_test(self_test_report_test)
+shell_test(updater_test)
+target_compile_definitions(updater_test PRIVATE VIDIDEZIDA_UPDATE_PUBKEY="${VIDIDEZIDA_UPDATE_PUBKEY}")
 shell_test(config_test src/config.cpp)
 target_compile_definitions(config_test PRIVATE
   VIDIDEZIDA_VERSION="${VIDIDEZIDA_VERSION}"

@@ -40,6 +40,17 @@ Result<std::string> manifest_version(std::string_view text) {
     return version;
 }
 
+bool names_package(std::string_view text, std::string_view platform, std::string_view packaging) {
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        return false;
+    const auto platforms = doc.find("platforms");
+    if (platforms == doc.end() || !platforms->is_object())
+        return false;
+    const auto entry = platforms->find(std::string(platform));
+    return entry != platforms->end() && entry->is_object() && entry->contains(std::string(packaging));
+}
+
 Result<Release> parse_manifest(std::string_view text, std::string_view platform, std::string_view packaging) {
     const auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object())

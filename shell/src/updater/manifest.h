@@ -22,6 +22,10 @@ struct Release {
 // manifest, a missing entry, or a package address that is not HTTPS.
 Result<Release> parse_manifest(std::string_view text, std::string_view platform, std::string_view packaging);
 
+// Whether the manifest has an entry for this platform and packaging (its content is checked by
+// parse_manifest).
+bool names_package(std::string_view text, std::string_view platform, std::string_view packaging);
+
 // The manifest's version alone (checked before looking for a package: an older or equal release needs none).
 Result<std::string> manifest_version(std::string_view text);
 

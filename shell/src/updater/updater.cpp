@@ -24,8 +24,12 @@ Result<std::optional<Release>> Updater::offer_from(std::string_view manifest_tex
         return Error{version.error()};
     if (compare_versions(*parse_version(*version), *parse_version(settings_.current_version)) <= 0)
         return std::optional<Release>();
-    auto release =
-        parse_manifest(manifest_text, settings_.platform, packaging_name(settings_.installation.packaging));
+    // A newer release is offered only to the platforms and packagings it names; a release for other systems
+    // (or none for a plain build) means nothing to install here, not a failure.
+    const auto packaging = packaging_name(settings_.installation.packaging);
+    if (!names_package(manifest_text, settings_.platform, packaging))
+        return std::optional<Release>();
+    auto release = parse_manifest(manifest_text, settings_.platform, packaging);
     if (!release)
         return Error{release.error()};
     return std::optional<Release>(*release);
