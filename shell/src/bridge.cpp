@@ -54,11 +54,11 @@ std::string answer_json(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string first_bad_argument(const Json& args, const std::vector<ArgSpec>& specs) {
-    for (const auto& spec : specs) {
-        const auto it = args.find(spec.name);
-        if (!matches(it == args.end() ? nullptr : &*it, spec.kind))
-            return spec.name;
+std::string first_bad_argument(const Json& args, const std::vector<ArgSpec>& expected) {
+    for (const auto& arg : expected) {
+        const auto it = args.find(arg.name);
+        if (!matches(it == args.end() ? nullptr : &*it, arg.kind))
+            return arg.name;
     }
     return {};
 }

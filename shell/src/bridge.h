@@ -71,7 +71,7 @@ private:
 // invalid bytes become U+FFFD instead of failing the answer.
 std::string answer_json(const Json& value);
 
-// The first argument that does not match its spec, or empty when all match.
-std::string first_bad_argument(const Json& args, const std::vector<ArgSpec>& specs);
+// The first argument that is missing or of the wrong kind, or empty when all match.
+std::string first_bad_argument(const Json& args, const std::vector<ArgSpec>& expected);
 
 } // namespace vdz

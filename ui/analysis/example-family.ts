@@ -278,21 +278,21 @@ export function buildExampleFamily(): GenogramDocument {
 
   b.linkHalfSiblings();
 
-  for (const [firstName, spec] of PERSON_FIELDS) {
+  for (const [firstName, fields] of PERSON_FIELDS) {
     const key = keyName(firstName);
     b.person(firstName, () => ({
       identity: {
-        ...(spec.deceased ? { isDeceased: true, deathDate: spec.deceased } : {}),
-        ...(spec.clinical ? { clinical: spec.clinical } : {}),
-        ...(spec.manualAge ? { manualAge: spec.manualAge } : {}),
-        ...(spec.genderHistory ? { genderHistory: spec.genderHistory } : {}),
+        ...(fields.deceased ? { isDeceased: true, deathDate: fields.deceased } : {}),
+        ...(fields.clinical ? { clinical: fields.clinical } : {}),
+        ...(fields.manualAge ? { manualAge: fields.manualAge } : {}),
+        ...(fields.genderHistory ? { genderHistory: fields.genderHistory } : {}),
       },
-      ...(spec.patient ? { isPatient: true } : {}),
-      ...(spec.household ? { household: spec.household } : {}),
-      ...(spec.note ? { clinicalNotes: translate(`exemple.note.${key}`) } : {}),
-      ...(spec.events
+      ...(fields.patient ? { isPatient: true } : {}),
+      ...(fields.household ? { household: fields.household } : {}),
+      ...(fields.note ? { clinicalNotes: translate(`exemple.note.${key}`) } : {}),
+      ...(fields.events
         ? {
-            timeline: spec.events.map(([date, type], index) => ({
+            timeline: fields.events.map(([date, type], index) => ({
               date,
               type,
               description: translate(`exemple.evt.${key}${index + 1}`),
