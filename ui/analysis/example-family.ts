@@ -142,7 +142,7 @@ class ExampleBuilder {
   }
 }
 
-type PersonSpec = {
+type PersonFields = {
   deceased?: string;
   clinical?: ClinicalKey[];
   note?: boolean;
@@ -158,7 +158,7 @@ function keyName(firstName: string): string {
   return firstName.normalize('NFD').replace(/[\u0300-\u036f]/g, '');
 }
 
-const PERSON_FIELDS: readonly [string, PersonSpec][] = [
+const PERSON_FIELDS: readonly [string, PersonFields][] = [
   [
     'Henri',
     {

@@ -22,7 +22,7 @@ import type {
   StructuralType,
 } from '../model/types.ts';
 
-export interface PersonSpec extends Partial<Omit<Identity, 'clinical'>> {
+export interface PersonFields extends Partial<Omit<Identity, 'clinical'>> {
   readonly clinical?: Identity['clinical'];
   readonly patient?: boolean;
   readonly household?: string;
@@ -40,9 +40,9 @@ export class TestFamily {
     return `edge-${this.linkNumber}`;
   }
 
-  person(id: NodeId, spec: PersonSpec = {}): this {
+  person(id: NodeId, fields: PersonFields = {}): this {
     const base = createPersonNode(id);
-    const { patient, household, clinicalNotes, timeline, ...identity } = spec;
+    const { patient, household, clinicalNotes, timeline, ...identity } = fields;
     const node: PersonNode = {
       ...base,
       data: {
