@@ -52,46 +52,6 @@ export interface PlacementBasis {
   readonly structure: LayoutStructure;
   readonly generations: ReadonlyMap<NodeId, number>;
   readonly patientId: NodeId | undefined;
-  /** The facts above gathered per id, so the hot helpers read one entry instead of several maps. */
-  readonly facts: ReadonlyMap<NodeId, NodeFact>;
-}
-
-/** What the placement reads of one id; an id without an entry has the defaults (person, free, generation 0). */
-export interface NodeFact {
-  readonly union: boolean;
-  readonly pinned: boolean;
-  readonly pinnedX: number | undefined;
-  readonly generation: number;
-  readonly root: NodeId | undefined;
-  readonly parentUnion: NodeId | undefined;
-}
-
-function nodeFacts(
-  unions: ReadonlySet<NodeId>,
-  pinned: ReadonlySet<NodeId>,
-  pinnedX: ReadonlyMap<NodeId, number>,
-  generations: ReadonlyMap<NodeId, number>,
-  structure: LayoutStructure,
-): Map<NodeId, NodeFact> {
-  const { rootOf, parentUnionOfPerson } = structure;
-  const facts = new Map<NodeId, NodeFact>();
-  const add = (id: NodeId) => {
-    if (facts.has(id)) return;
-    facts.set(id, {
-      union: unions.has(id),
-      pinned: pinned.has(id),
-      pinnedX: pinnedX.get(id),
-      generation: generations.get(id) ?? 0,
-      root: rootOf.get(id),
-      parentUnion: parentUnionOfPerson.get(id),
-    });
-  };
-  for (const id of unions) add(id);
-  for (const id of pinned) add(id);
-  for (const id of generations.keys()) add(id);
-  for (const id of rootOf.keys()) add(id);
-  for (const id of parentUnionOfPerson.keys()) add(id);
-  return facts;
 }
 
 const bases = new WeakMap<LayoutStructure, Map<ReadonlyMap<NodeId, LayoutNode>, PlacementBasis>>();
@@ -124,7 +84,6 @@ export function placementBasis(
     structure,
     generations,
     patientId: patientId ?? undefined,
-    facts: nodeFacts(unions, pinned, pinnedX, generations, structure),
   };
   byNodes.set(nodeById, basis);
   return basis;
@@ -140,15 +99,15 @@ export class Placement {
   ) {}
 
   isUnion(id: NodeId): boolean {
-    return this.basis.facts.get(id)?.union ?? false;
+    return this.basis.unions.has(id);
   }
 
   isPinned(id: NodeId): boolean {
-    return this.basis.facts.get(id)?.pinned ?? false;
+    return this.basis.pinned.has(id);
   }
 
   generationOf(id: NodeId): number {
-    return this.basis.facts.get(id)?.generation ?? 0;
+    return this.basis.generations.get(id) ?? 0;
   }
 
   storedX(id: NodeId): number {
@@ -157,29 +116,24 @@ export class Placement {
 
   /** A pinned person's stored x, otherwise the x computed so far. */
   effectiveX(id: NodeId): number | undefined {
-    const stored = this.basis.facts.get(id)?.pinnedX;
+    const stored = this.basis.pinnedX.get(id);
     return stored !== undefined ? stored : this.x.get(id);
   }
 
   sameFamily(a: NodeId, b: NodeId): boolean {
-    return sameFamilyFacts(this.basis.facts.get(a), this.basis.facts.get(b));
+    const { rootOf, parentUnionOfPerson } = this.basis.structure;
+    const ra = rootOf.get(a);
+    if (ra !== undefined && ra === rootOf.get(b)) return true;
+    const pa = parentUnionOfPerson.get(a);
+    return pa !== undefined && pa === parentUnionOfPerson.get(b);
   }
 
-  spacing(a: NodeId, b: NodeId, related?: boolean): number {
-    const fa = this.basis.facts.get(a);
-    const fb = this.basis.facts.get(b);
-    return spacingBetween(fa?.union ?? false, fb?.union ?? false, related ?? sameFamilyFacts(fa, fb));
+  spacing(a: NodeId, b: NodeId, related = this.sameFamily(a, b)): number {
+    return spacingBetween(this.isUnion(a), this.isUnion(b), related);
   }
 
   /** Generations in ascending order. */
   generations(): number[] {
     return [...this.order.keys()].sort((a, b) => a - b);
   }
-}
-
-function sameFamilyFacts(a: NodeFact | undefined, b: NodeFact | undefined): boolean {
-  const ra = a?.root;
-  if (ra !== undefined && ra === b?.root) return true;
-  const pa = a?.parentUnion;
-  return pa !== undefined && pa === b?.parentUnion;
 }
