@@ -48,8 +48,7 @@ export interface LayoutResult {
 
 export interface Evaluation {
   readonly order: LayoutOrder;
-  /** The placed nodes as the score reads them (id, type, position, data); `placedNodes` gives the full records. */
-  readonly placed: LayoutNode[];
+  /** Where each node of the input list stands; `placedNodes` gives the full records. */
   readonly positions: NodePositions;
   readonly score: LayoutScore;
   readonly value: number;
@@ -87,7 +86,9 @@ export class LayoutSearch {
     const positions = placePositions(this.nodes, this.nodeById, this.patientId, this.generations, order, this.structure);
     const placed = scoredNodes(this.nodes, positions);
     const score = scorePlacement(placed, this.links, this.structure, this.before);
-    const evaluation = { order, placed, positions, score, value: scoreValue(score) };
+    // The scored views are not kept: the cache holds every evaluation of the run, and typed columns weigh far
+    // less than a record per node.
+    const evaluation = { order, positions, score, value: scoreValue(score) };
     this.seen.set(key, evaluation);
     return evaluation;
   }
@@ -106,7 +107,7 @@ export class LayoutSearch {
         }
       };
       const splits = splitSibships(best.order, this.moves).slice(0, SIBSHIP_MOVES_PER_SWEEP);
-      attempt(sortFreeAndMirrorRuns(best.order, xLookup(best.placed), this.moves));
+      attempt(sortFreeAndMirrorRuns(best.order, xLookup(this.nodes, best.positions), this.moves));
       for (const split of splits) attempt(gatherSibship(best.order, split.gen, split.cle, this.moves));
       attempt(gatherAllSibships(best.order, this.moves));
       if (!accepted) break;
@@ -199,9 +200,11 @@ function orderKey(order: LayoutOrder): string {
   return parts.join('\u0000');
 }
 
-function xLookup(placed: readonly LayoutNode[]): (id: NodeId) => number | undefined {
+function xLookup(nodes: readonly LayoutNode[], positions: NodePositions): (id: NodeId) => number | undefined {
   const xs = new Map<NodeId, number>();
-  for (const node of placed) xs.set(node.id, node.position.x);
+  for (let i = 0; i < nodes.length; i++) {
+    xs.set(nodes[i].id, positions.pinned[i] ? nodes[i].position.x : positions.x[i]);
+  }
   return (id) => xs.get(id);
 }
 
