@@ -15,6 +15,7 @@
 import type { Segment } from '../render/types.ts';
 import { type LayoutLink, type LayoutNode, isPartnerLink, structuralTypeOf } from './graph.ts';
 import { structuralSkeleton } from './structural-skeleton.ts';
+import { lowerBound, upperBound } from './sorted-search.ts';
 
 export interface CrossingCount {
   /** Crossings between two lines of which neither is a couple line. */
@@ -352,24 +353,4 @@ function fenwickPrefix(tree: Int32Array, index: number): number {
   return sum;
 }
 
-function lowerBound(sorted: ArrayLike<number>, v: number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (sorted[mid] < v) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
 
-function upperBound(sorted: ArrayLike<number>, v: number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (sorted[mid] <= v) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}

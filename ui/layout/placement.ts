@@ -26,6 +26,7 @@ import {
 } from './placement-rules.ts';
 import { regroupSiblings } from './regroup-siblings.ts';
 import { sortedByKey } from './stable-order.ts';
+import { lowerBound, upperBound } from './sorted-search.ts';
 
 export function placeNodes(
   nodes: readonly LayoutNode[],
@@ -338,27 +339,7 @@ function indexOfEntry(xs: readonly number[], ids: readonly NodeId[], x: number, 
   return -1;
 }
 
-function lowerBound(sorted: readonly number[], v: number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (sorted[mid] < v) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
 
-function upperBound(sorted: readonly number[], v: number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (sorted[mid] <= v) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
 
 /** Step 11: a union whose span overlaps an earlier union of the same person rises one level above it. */
 function staggerLevels(p: Placement): Map<NodeId, number> {

@@ -5,6 +5,7 @@ import { structuralCrossings } from './crossings.ts';
 import { type LayoutNode, type NodeId, isPersonNode, isUnplaced } from './graph.ts';
 import type { LayoutStructure } from './layout-order.ts';
 import type { LayoutLink } from './graph.ts';
+import { lowerBound } from './sorted-search.ts';
 
 export interface LayoutScore {
   /** Crossings between two structural lines of which neither is a couple line. */
@@ -68,7 +69,7 @@ class PersonRows {
   /** Persons whose y is within `tolerance` of y and whose x lies strictly between lo and hi. */
   countNear(y: number, tolerance: number, lo: number, hi: number): number {
     let n = 0;
-    for (let i = firstAtLeast(this.ys, y - tolerance); i < this.ys.length && this.ys[i] <= y + tolerance; i++) {
+    for (let i = lowerBound(this.ys, y - tolerance); i < this.ys.length && this.ys[i] <= y + tolerance; i++) {
       n += countStrictlyInside(this.rows.get(this.ys[i])!, lo, hi);
     }
     return n;
@@ -299,16 +300,6 @@ export function scorePlacement(
   };
 }
 
-function firstAtLeast(sorted: readonly number[], v: number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (sorted[mid] < v) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
 
 function countStrictlyInside(sorted: readonly number[], lo: number, hi: number): number {
   if (!(lo < hi)) return 0;
