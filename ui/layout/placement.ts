@@ -39,7 +39,10 @@ export function placeNodes(
   return placedNodes(nodes, placePositions(nodes, nodeById, patientId, generations, order, structure));
 }
 
-/** Where each node of the input list stands after placement; a pinned person keeps its own record. */
+/**
+ * Where each node of the input list stands after placement, pinned persons at their stored position; `pinned`
+ * marks the records `placedNodes` keeps as they are.
+ */
 export interface NodePositions {
   readonly x: Float64Array;
   readonly y: Float64Array;
@@ -96,7 +99,11 @@ export function placePositions(
   };
   positions.pinned.set(facts.pinned);
   for (let i = 0; i < nodes.length; i++) {
-    if (facts.pinned[i]) continue;
+    if (facts.pinned[i]) {
+      positions.x[i] = nodes[i].position.x;
+      positions.y[i] = nodes[i].position.y;
+      continue;
+    }
     const id = nodes[i].id;
     positions.x[i] = (p.x.get(id) ?? 0) + 0; // no negative zero from mirroring
     positions.y[i] = facts.union[i] ? heights.get(id)! : facts.rowY[i];
