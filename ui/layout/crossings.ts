@@ -14,6 +14,7 @@
  */
 import type { Segment } from '../render/types.ts';
 import { type LayoutLink, type LayoutNode, isPartnerLink, structuralTypeOf } from './graph.ts';
+import { type NodePositions, scoredNodes } from './placement.ts';
 import { structuralSkeleton } from './structural-skeleton.ts';
 import { lowerBound, upperBound } from './sorted-search.ts';
 
@@ -84,6 +85,18 @@ export function countedLinks(nodes: readonly LayoutNode[], links: readonly Layou
 
 export function structuralCrossings(nodes: readonly LayoutNode[], links: readonly LayoutLink[]): CrossingCount {
   return countCrossings(countedLinks(nodes, links));
+}
+
+/**
+ * The crossings of the nodes at these positions (every node's, pinned ones included), without building the
+ * positioned records first.
+ */
+export function structuralCrossingsAt(
+  nodes: readonly LayoutNode[],
+  positions: NodePositions,
+  links: readonly LayoutLink[],
+): CrossingCount {
+  return structuralCrossings(scoredNodes(nodes, positions), links);
 }
 
 /** Whether two links' segments are never compared: a children's line and a couple line of the same union. */
