@@ -1,9 +1,12 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
+import { seededRandom, syntheticFamily } from '../../bench/synthetic-family.ts';
 import { fixtures } from '../model/fixtures.ts';
 import { assignGenerations } from './generations.ts';
 import { findPatientId, type LayoutLink, type LayoutNode } from './graph.ts';
 import { orderByGenerations } from './layout-order.ts';
-import { placeNodes } from './placement.ts';
+import { type NodePositions, placeNodes, placePositions } from './placement.ts';
+import { referencePlacePositions } from './placement-reference.ts';
 import { child, partner, person, union } from './test-doc.ts';
 
 function place(nodes: readonly LayoutNode[], links: readonly LayoutLink[]) {
@@ -190,5 +193,71 @@ describe('placeNodes', () => {
         if (node.type === 'genogram' && !node.data.metadata.pinned) expect(Number.isInteger(y / 230)).toBe(true);
       }
     }
+  });
+});
+
+/** A synthetic family varied at random: more pinned persons (some off their row), unplaced nodes, a twice-listed id. */
+function variedFamily(persons: number, seed: number, pins: number, unplaced: number, duplicate: boolean) {
+  const random = seededRandom(seed);
+  const family = syntheticFamily(persons, seed);
+  const nodes: LayoutNode[] = family.nodes.map((node) => {
+    const metadata = { ...(node.data.metadata as object) } as { pinned?: boolean; isPatient?: boolean };
+    let position = node.position;
+    if (node.type === 'genogram' && random() < pins) {
+      metadata.pinned = true;
+      const row = Math.round(position.y / 230) * 230;
+      position = { x: Math.round((random() - 0.5) * 3000), y: row + (random() < 0.3 ? Math.round((random() - 0.5) * 200) : 0) };
+    } else if (!metadata.pinned && random() < unplaced) {
+      position = { x: 0, y: 0 };
+    }
+    return { ...node, position, data: { ...node.data, metadata } };
+  });
+  if (duplicate) {
+    const copied = nodes[Math.floor(random() * nodes.length)];
+    nodes.splice(Math.floor(random() * nodes.length), 0, { ...copied, position: { x: 5, y: 5 } });
+  }
+  return { nodes, links: family.edges as LayoutLink[], random };
+}
+
+function shuffledRows(order: ReadonlyMap<number, readonly string[]>, random: () => number, swaps: number) {
+  const shuffled = new Map<number, string[]>();
+  for (const [generation, row] of order) {
+    const copy = [...row];
+    for (let k = 0; k < swaps * copy.length; k++) {
+      const i = Math.floor(random() * copy.length);
+      const j = Math.floor(random() * copy.length);
+      [copy[i], copy[j]] = [copy[j], copy[i]];
+    }
+    shuffled.set(generation, copy);
+  }
+  return shuffled;
+}
+
+const bits = (positions: NodePositions) => [...positions.x, ...positions.y, ...positions.pinned].map((v) => (Object.is(v, -0) ? '-0' : String(v)));
+
+describe('placePositions', () => {
+  it('gives exactly the positions of the plain map-based placement, for any order of any family', () => {
+    fc.assert(
+      fc.property(
+        fc.integer({ min: 2, max: 120 }),
+        fc.integer({ min: 1, max: 10_000 }),
+        fc.constantFrom(0, 0.05, 0.3),
+        fc.constantFrom(0, 0.5),
+        fc.boolean(),
+        fc.constantFrom(0, 0.1, 1),
+        (persons, seed, pins, unplaced, duplicate, swaps) => {
+          const { nodes, links, random } = variedFamily(persons, seed, pins, unplaced, duplicate);
+          const patientId = findPatientId(nodes);
+          const generations = assignGenerations(nodes, links, patientId);
+          const structure = orderByGenerations(nodes, links, generations, patientId);
+          const nodeById = new Map<string, LayoutNode>();
+          for (const node of nodes) if (!nodeById.has(node.id)) nodeById.set(node.id, node);
+          const order = shuffledRows(structure.order, random, swaps);
+          const args = [nodes, nodeById, patientId, generations, order, structure] as const;
+          expect(bits(placePositions(...args))).toEqual(bits(referencePlacePositions(...args)));
+        },
+      ),
+      { numRuns: 60 },
+    );
   });
 });
