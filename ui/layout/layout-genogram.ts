@@ -21,7 +21,16 @@ import {
 } from './order-moves.ts';
 import { type NodePositions, placePositions, placedNodes, scoredNodes } from './placement.ts';
 import { placementBasis } from './placement-rules.ts';
-import { type BeforePositions, type LayoutScore, beforePositions, scorePlacement, scoreValue } from './score.ts';
+import { structuralCrossings } from './crossings.ts';
+import {
+  type BeforePositions,
+  type LayoutScore,
+  type ScoreBasis,
+  beforePositions,
+  scoreBasis,
+  scorePositions,
+  scoreValue,
+} from './score.ts';
 import { applyStoredOrder, orderToRecord } from './stored-order.ts';
 
 export const IMPROVEMENT_SWEEPS = 3;
@@ -59,6 +68,7 @@ export class LayoutSearch {
   readonly moves: MoveContext;
   private readonly nodeById: Map<NodeId, LayoutNode>;
   private readonly personCount: number;
+  private readonly scoring: ScoreBasis;
   /** Candidate orders met again (the two branches of the search often try the same ones) are not placed twice. */
   private readonly seen = new Map<string, Evaluation>();
   evaluations = 0;
@@ -76,6 +86,7 @@ export class LayoutSearch {
     const basis = placementBasis(this.nodeById, patientId, generations, structure);
     this.moves = { structure, pinned: basis.pinned, unions: basis.unions };
     this.personCount = nodes.filter(isPersonNode).length;
+    this.scoring = scoreBasis(nodes, links, structure, before);
   }
 
   evaluate(order: LayoutOrder): Evaluation {
@@ -84,10 +95,9 @@ export class LayoutSearch {
     if (known) return known.order === order ? known : { ...known, order };
     this.evaluations++;
     const positions = placePositions(this.nodes, this.nodeById, this.patientId, this.generations, order, this.structure);
-    const placed = scoredNodes(this.nodes, positions);
-    const score = scorePlacement(placed, this.links, this.structure, this.before);
-    // The scored views are not kept: the cache holds every evaluation of the run, and typed columns weigh far
-    // less than a record per node.
+    const score = scorePositions(this.scoring, positions.x, positions.y, () =>
+      structuralCrossings(scoredNodes(this.nodes, positions), this.links),
+    );
     const evaluation = { order, positions, score, value: scoreValue(score) };
     this.seen.set(key, evaluation);
     return evaluation;

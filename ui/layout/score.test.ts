@@ -1,10 +1,17 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
+import { syntheticInput } from '../../bench/layout-golden-cases.ts';
+import { structuralCrossings } from './crossings.ts';
 import type { LayoutNode } from './graph.ts';
+import { prepareLayout } from './layout-genogram.ts';
 import type { LayoutStructure } from './layout-order.ts';
 import {
   beforePositions,
   drawingWidth,
   orderInversions,
+  scoreBasis,
+  scorePlacement,
+  scorePositions,
   scoreValue,
   sibshipIntruders,
   sibshipStretch,
@@ -59,5 +66,42 @@ describe('score parts', () => {
     expect(orderInversions(after, before)).toBe(3);
     // A tie in x, before or after, is not a reversal.
     expect(orderInversions([at('A', 20), at('B', 20), at('C', 5)], before)).toBe(2);
+  });
+});
+
+describe('the score of position columns', () => {
+  // Positions drawn from few values, so that ties in x, shared rows and persons just off a row are common; some
+  // records are repeated with another type, since the parts read the last record of an id.
+  const cases = fc.record({
+    persons: fc.integer({ min: 4, max: 40 }),
+    seed: fc.integer({ min: 1, max: 50 }),
+    xs: fc.array(fc.integer({ min: -8, max: 8 }), { minLength: 1, maxLength: 300 }),
+    ys: fc.array(fc.constantFrom(-230, 0, 0, 0, 30, 46, 230, 230, 260, 460), { minLength: 1, maxLength: 300 }),
+    before: fc.array(fc.integer({ min: -8, max: 8 }), { minLength: 1, maxLength: 300 }),
+    repeats: fc.array(fc.nat(), { maxLength: 3 }),
+  });
+
+  it('equals the score of the same positions as records', () => {
+    fc.assert(
+      fc.property(cases, ({ persons, seed, xs, ys, before, repeats }) => {
+        const input = syntheticInput(persons, seed);
+        const moved: LayoutNode[] = input.nodes.map((node, i) => ({
+          ...node,
+          position: { x: before[i % before.length] * 65, y: ys[(i * 7) % ys.length] },
+        }));
+        for (const r of repeats) {
+          const node = moved[r % moved.length];
+          moved.push({ ...node, type: node.type === 'union' ? 'genogram' : 'union' });
+        }
+        const search = prepareLayout(moved, input.links);
+        const x = Float64Array.from(moved, (_, i) => xs[i % xs.length] * 65);
+        const y = Float64Array.from(moved, (_, i) => ys[i % ys.length]);
+        const placed = moved.map((node, i) => ({ ...node, position: { x: x[i], y: y[i] } }));
+        const basis = scoreBasis(moved, input.links, search.structure, search.before);
+        const got = scorePositions(basis, x, y, () => structuralCrossings(placed, input.links));
+        expect(got).toEqual(scorePlacement(placed, input.links, search.structure, search.before));
+      }),
+      { numRuns: 150 },
+    );
   });
 });

@@ -319,3 +319,350 @@ function countStrictlyInside(sorted: readonly number[], lo: number, hi: number):
   }
   return a - start;
 }
+
+/**
+ * What the score parts read of one run, worked out once: the record each id stands for, the partners of each couple
+ * and the children of each source as indices into the node list, and the persons placed before the layout grouped
+ * by their old row. Only the positions change from one evaluation to the next.
+ */
+export interface ScoreBasis {
+  readonly nodes: readonly LayoutNode[];
+  readonly links: readonly LayoutLink[];
+  readonly structure: LayoutStructure;
+  readonly before: BeforePositions;
+  /** The record each id stands for: the last one of that id. */
+  readonly recordOf: ReadonlyMap<NodeId, number>;
+  /** Indices of the person records. */
+  readonly persons: Int32Array;
+  /** For each couple with two or more partners on the drawing: their records, in partner order. */
+  readonly couples: readonly Int32Array[];
+  readonly sibships: readonly SibshipBasis[];
+  /** Persons placed before the layout, one group per old row, each sorted by old x. */
+  readonly oldRows: readonly OldRow[];
+}
+
+interface SibshipBasis {
+  /** The children's records, in the source's child order. */
+  readonly children: Int32Array;
+  /** Partners of the children that are persons and not children themselves, when all children share a row. */
+  readonly partners: Int32Array;
+}
+
+interface OldRow {
+  readonly records: Int32Array;
+  readonly oldX: Float64Array;
+}
+
+export function scoreBasis(
+  nodes: readonly LayoutNode[],
+  links: readonly LayoutLink[],
+  structure: LayoutStructure,
+  before: BeforePositions,
+): ScoreBasis {
+  // The score parts look nodes up by id; the last record of an id is the one they see.
+  const recordOf = new Map<NodeId, number>();
+  nodes.forEach((node, i) => recordOf.set(node.id, i));
+  const isPersonRecord = (i: number | undefined): i is number => i !== undefined && isPersonNode(nodes[i]);
+  const persons: number[] = [];
+  nodes.forEach((node, i) => {
+    if (isPersonNode(node)) persons.push(i);
+  });
+
+  const { partners: partnerLists, children: childLists } = listsOf(structure);
+  const couples: Int32Array[] = [];
+  for (const ids of partnerLists) {
+    const records = ids.map((id) => recordOf.get(id)).filter(isPersonRecord);
+    if (records.length >= 2) couples.push(Int32Array.from(records));
+  }
+
+  const sibships: SibshipBasis[] = [];
+  for (const ids of childLists) {
+    const present = ids.filter((id) => recordOf.has(id));
+    if (present.length < 2) continue;
+    const siblings = new Set(present);
+    const seen = new Set<NodeId>();
+    const partners: number[] = [];
+    for (const c of present) {
+      for (const u of structure.unionsByPerson.get(c) ?? []) {
+        for (const q of structure.parentsByUnion.get(u) ?? []) {
+          if (siblings.has(q) || seen.has(q)) continue;
+          seen.add(q);
+          const record = recordOf.get(q);
+          if (isPersonRecord(record)) partners.push(record);
+        }
+      }
+    }
+    sibships.push({
+      children: Int32Array.from(present, (id) => recordOf.get(id)!),
+      partners: Int32Array.from(partners),
+    });
+  }
+
+  const byOldRow = new Map<number, { record: number; x: number }[]>();
+  nodes.forEach((node, i) => {
+    const old = before.get(node.id);
+    if (!old || !isPersonNode(node)) return;
+    const row = byOldRow.get(old.y);
+    if (row) row.push({ record: i, x: old.x });
+    else byOldRow.set(old.y, [{ record: i, x: old.x }]);
+  });
+  const oldRows: OldRow[] = [];
+  for (const row of byOldRow.values()) {
+    if (row.length < 2) continue;
+    row.sort((a, b) => a.x - b.x);
+    oldRows.push({ records: Int32Array.from(row, (e) => e.record), oldX: Float64Array.from(row, (e) => e.x) });
+  }
+  return { nodes, links, structure, before, recordOf, persons: Int32Array.from(persons), couples, sibships, oldRows };
+}
+
+/** Person x positions grouped by exact y, each group sorted, as flat typed columns. */
+class PositionRows {
+  /** Distinct ys, ascending. */
+  readonly ys: Float64Array;
+  /** Row r's xs are xs[start[r]] … xs[start[r + 1] − 1], ascending. */
+  readonly start: Int32Array;
+  readonly xs: Float64Array;
+
+  constructor(records: Int32Array, x: Float64Array, y: Float64Array) {
+    const n = records.length;
+    const sortedY = new Float64Array(n);
+    for (let k = 0; k < n; k++) sortedY[k] = y[records[k]];
+    sortedY.sort();
+    let distinct = 0;
+    for (let k = 0; k < n; k++) if (k === 0 || sortedY[k] !== sortedY[distinct - 1]) sortedY[distinct++] = sortedY[k];
+    this.ys = sortedY.subarray(0, distinct);
+    const start = new Int32Array(distinct + 1);
+    const rowOf = new Int32Array(n);
+    for (let k = 0; k < n; k++) {
+      rowOf[k] = lowerBound(this.ys, y[records[k]]);
+      start[rowOf[k] + 1]++;
+    }
+    for (let r = 0; r < distinct; r++) start[r + 1] += start[r];
+    const fill = start.slice(0, distinct);
+    this.xs = new Float64Array(n);
+    for (let k = 0; k < n; k++) this.xs[fill[rowOf[k]]++] = x[records[k]];
+    for (let r = 0; r < distinct; r++) this.xs.subarray(start[r], start[r + 1]).sort();
+    this.start = start;
+  }
+
+  private countInRow(r: number, lo: number, hi: number): number {
+    if (!(lo < hi)) return 0;
+    const from = this.start[r];
+    const to = this.start[r + 1];
+    let a = from;
+    let b = to;
+    while (a < b) {
+      const mid = (a + b) >> 1;
+      if (this.xs[mid] <= lo) a = mid + 1;
+      else b = mid;
+    }
+    const first = a;
+    b = to;
+    while (a < b) {
+      const mid = (a + b) >> 1;
+      if (this.xs[mid] < hi) a = mid + 1;
+      else b = mid;
+    }
+    return a - first;
+  }
+
+  countAt(y: number, lo: number, hi: number): number {
+    const r = lowerBound(this.ys, y);
+    return r < this.ys.length && this.ys[r] === y ? this.countInRow(r, lo, hi) : 0;
+  }
+
+  countNear(y: number, tolerance: number, lo: number, hi: number): number {
+    let n = 0;
+    for (let r = lowerBound(this.ys, y - tolerance); r < this.ys.length && this.ys[r] <= y + tolerance; r++) {
+      n += this.countInRow(r, lo, hi);
+    }
+    return n;
+  }
+}
+
+/**
+ * The score of positions given as columns aligned with the basis's node list (pinned persons at their stored
+ * place), equal to `scorePlacement` of the same placed nodes. `crossings` counts the structural crossings of those
+ * positions.
+ */
+export function scorePositions(
+  basis: ScoreBasis,
+  x: Float64Array,
+  y: Float64Array,
+  crossings: () => { fil: number; conj: number },
+): LayoutScore {
+  const { nodes } = basis;
+  for (let i = 0; i < nodes.length; i++) {
+    // Rows are found by exact y in sorted columns, where a value that is not a number has no place.
+    if (Number.isNaN(x[i]) || Number.isNaN(y[i])) return scoreWithRecords(basis, x, y);
+  }
+  const { fil, conj } = crossings();
+  const rows = new PositionRows(basis.persons, x, y);
+
+  let enj = 0;
+  for (const couple of basis.couples) {
+    const rowY = y[couple[0]];
+    let lo = Infinity;
+    let hi = -Infinity;
+    for (let k = 0; k < couple.length; k++) {
+      lo = Math.min(lo, x[couple[k]] + PERSON_CENTRE);
+      hi = Math.max(hi, x[couple[k]] + PERSON_CENTRE);
+    }
+    enj += rows.countNear(rowY, SAME_ROW, lo - PERSON_CENTRE, hi - PERSON_CENTRE);
+    for (let k = 0; k < couple.length; k++) {
+      const c = x[couple[k]] + PERSON_CENTRE;
+      if (Math.abs(y[couple[k]] - rowY) <= SAME_ROW && lo < c && c < hi) enj--;
+    }
+  }
+
+  let fra = 0;
+  let etr = 0;
+  for (const sibship of basis.sibships) {
+    const { children } = sibship;
+    const rowY = y[children[0]];
+    let oneRow = true;
+    for (let k = 1; k < children.length; k++) if (y[children[k]] !== rowY) oneRow = false;
+    if (oneRow) {
+      const xs = new Float64Array(children.length);
+      for (let k = 0; k < children.length; k++) xs[k] = x[children[k]];
+      etr += stretchOfXs(xs);
+      fra += intrudersBetween(xs.sort(), rowY, rows, sibship.partners, x, y);
+      continue;
+    }
+    for (const group of rowGroups(children, y)) {
+      const xs = Float64Array.from(group, (i) => x[i]);
+      etr += stretchOfXs(xs);
+      const partners = partnersOfGroup(basis, group);
+      fra += intrudersBetween(xs.sort(), y[group[0]], rows, partners, x, y);
+    }
+  }
+
+  let larg = 0;
+  if (nodes.length > 0) {
+    let lo = Infinity;
+    let hi = -Infinity;
+    for (let i = 0; i < nodes.length; i++) {
+      lo = Math.min(lo, x[i]);
+      hi = Math.max(hi, x[i]);
+    }
+    larg = (hi - lo) / WIDTH_UNIT;
+  }
+
+  let inv = 0;
+  for (const row of basis.oldRows) inv += oldRowInversions(row, x, y);
+  return { fil, conj, enj, fra, etr, larg, inv };
+}
+
+/** The same score through the record-based parts, for positions the typed path does not take. */
+function scoreWithRecords(basis: ScoreBasis, x: Float64Array, y: Float64Array): LayoutScore {
+  const placed = basis.nodes.map((node, i) => ({ ...node, position: { x: x[i], y: y[i] } }));
+  return scorePlacement(placed, basis.links, basis.structure, basis.before);
+}
+
+/** Records grouped by exact y, groups of two or more, in order of first appearance. */
+function rowGroups(records: Int32Array, y: Float64Array): number[][] {
+  const byY = new Map<number, number[]>();
+  for (const i of records) {
+    const list = byY.get(y[i]);
+    if (list) list.push(i);
+    else byY.set(y[i], [i]);
+  }
+  return [...byY.values()].filter((group) => group.length >= 2);
+}
+
+/** Partners of some children of a source that are persons and not among those children, without repeats. */
+function partnersOfGroup(basis: ScoreBasis, group: readonly number[]): Int32Array {
+  const { nodes, structure, recordOf } = basis;
+  const siblings = new Set(group.map((i) => nodes[i].id));
+  const seen = new Set<NodeId>();
+  const partners: number[] = [];
+  for (const i of group) {
+    for (const u of structure.unionsByPerson.get(nodes[i].id) ?? []) {
+      for (const q of structure.parentsByUnion.get(u) ?? []) {
+        if (siblings.has(q) || seen.has(q)) continue;
+        seen.add(q);
+        const record = recordOf.get(q);
+        if (record !== undefined && isPersonNode(nodes[record])) partners.push(record);
+      }
+    }
+  }
+  return Int32Array.from(partners);
+}
+
+function stretchOfXs(xs: Float64Array): number {
+  let lo = Infinity;
+  let hi = -Infinity;
+  for (let k = 0; k < xs.length; k++) {
+    lo = Math.min(lo, xs[k]);
+    hi = Math.max(hi, xs[k]);
+  }
+  const excess = hi - lo - (xs.length - 1) * WIDTH_UNIT;
+  return excess > 0 ? excess / WIDTH_UNIT : 0;
+}
+
+/** Persons of the row strictly between neighbouring siblings (sorted xs), less the siblings' partners there. */
+function intrudersBetween(
+  xs: Float64Array,
+  rowY: number,
+  rows: PositionRows,
+  partners: Int32Array,
+  x: Float64Array,
+  y: Float64Array,
+): number {
+  let count = 0;
+  for (let k = 1; k < xs.length; k++) {
+    const lo = xs[k - 1];
+    const hi = xs[k];
+    if (!(lo < hi)) continue;
+    count += rows.countAt(rowY, lo, hi);
+    for (let m = 0; m < partners.length; m++) {
+      const q = partners[m];
+      if (y[q] === rowY && lo < x[q] && x[q] < hi) count--;
+    }
+  }
+  return count;
+}
+
+/** Reversed pairs among the persons of one old row that share a new row. */
+function oldRowInversions(row: OldRow, x: Float64Array, y: Float64Array): number {
+  const { records, oldX } = row;
+  const n = records.length;
+  const newY = y[records[0]];
+  let oneRow = true;
+  for (let k = 1; k < n; k++) if (y[records[k]] !== newY) oneRow = false;
+  if (!oneRow) {
+    let count = 0;
+    const byNewY = new Map<number, number[]>();
+    for (let k = 0; k < n; k++) {
+      const list = byNewY.get(y[records[k]]);
+      if (list) list.push(k);
+      else byNewY.set(y[records[k]], [k]);
+    }
+    for (const ks of byNewY.values()) {
+      if (ks.length < 2) continue;
+      count += inversionsOf(
+        Float64Array.from(ks, (k) => oldX[k]),
+        Float64Array.from(ks, (k) => x[records[k]]),
+      );
+    }
+    return count;
+  }
+  const newX = new Float64Array(n);
+  for (let k = 0; k < n; k++) newX[k] = x[records[k]];
+  return inversionsOf(oldX, newX);
+}
+
+/**
+ * Pairs whose old x are in one order and new x strictly in the other, with `oldX` ascending: equal old x are put
+ * in ascending new x so that they never count.
+ */
+function inversionsOf(oldX: Float64Array, newX: Float64Array): number {
+  const n = oldX.length;
+  for (let start = 0; start < n; ) {
+    let end = start + 1;
+    while (end < n && oldX[end] === oldX[start]) end++;
+    if (end - start > 1) newX.subarray(start, end).sort();
+    start = end;
+  }
+  return strictInversions(Array.from(newX));
+}
