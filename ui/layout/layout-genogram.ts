@@ -19,9 +19,9 @@ import {
   swapBlocks,
   swapPartners,
 } from './order-moves.ts';
-import { type NodePositions, placePositions, placedNodes, scoredNodes } from './placement.ts';
+import { type NodePositions, placePositions, placedNodes } from './placement.ts';
 import { placementBasis } from './placement-rules.ts';
-import { structuralCrossings } from './crossings.ts';
+import { structuralCrossingsAt } from './crossings.ts';
 import {
   type BeforePositions,
   type LayoutScore,
@@ -96,7 +96,7 @@ export class LayoutSearch {
     this.evaluations++;
     const positions = placePositions(this.nodes, this.nodeById, this.patientId, this.generations, order, this.structure);
     const score = scorePositions(this.scoring, positions.x, positions.y, () =>
-      structuralCrossings(scoredNodes(this.nodes, positions), this.links),
+      structuralCrossingsAt(this.nodes, positions, this.links),
     );
     const evaluation = { order, positions, score, value: scoreValue(score) };
     this.seen.set(key, evaluation);
