@@ -1,4 +1,4 @@
-import type { NodeId } from './graph.ts';
+import { sortByKey } from './dense-sort.ts';
 import {
   PERSON_BOX,
   PINNED_CLEARANCE,
@@ -7,63 +7,96 @@ import {
   ROW_PITCH,
   UNION_SIZE,
 } from './placement-rules.ts';
-import { sortedByKey } from './stable-order.ts';
 
 const PASSES = 3;
 
 type Interval = [lo: number, hi: number];
+
+/** The forbidden intervals of one row, for a union and for a person; null when no pinned person acts on it. */
+type Forbidden = { readonly union: readonly Interval[]; readonly person: readonly Interval[] } | null;
+
+interface Scratch {
+  /** Forbidden intervals per generation: they depend on the pinned persons only. */
+  readonly forbidden: Map<number, Forbidden>;
+  readonly row: Int32Array;
+  readonly sortScratch: Int32Array;
+}
+
+const scratches = new WeakMap<Placement, Scratch>();
+
+function scratchOf(p: Placement): Scratch {
+  let s = scratches.get(p);
+  if (s) return s;
+  s = { forbidden: new Map(), row: new Int32Array(p.d.size), sortScratch: new Int32Array(p.d.size) };
+  scratches.set(p, s);
+  return s;
+}
+
+function forbiddenIn(p: Placement, s: Scratch, generation: number): Forbidden {
+  const known = s.forbidden.get(generation);
+  if (known !== undefined) return known;
+  const { pinnedList, pinnedX, pinnedY } = p.d;
+  const rowY = generation * ROW_PITCH;
+  const acting: number[] = [];
+  for (let k = 0; k < pinnedList.length; k++) {
+    if (Math.abs(pinnedY[pinnedList[k]] - rowY) < PINNED_ROW_TOLERANCE) acting.push(pinnedX[pinnedList[k]]);
+  }
+  const forbiddenFor = (width: number) =>
+    merge(acting.map((x): Interval => [x - width - PINNED_CLEARANCE, x + PERSON_BOX + PINNED_CLEARANCE]));
+  const forbidden = acting.length === 0 ? null : { union: forbiddenFor(UNION_SIZE), person: forbiddenFor(PERSON_BOX) };
+  s.forbidden.set(generation, forbidden);
+  return forbidden;
+}
 
 /**
  * Keeps 20 free on each side of every pinned person: an unpinned node standing inside that clearance goes to its
  * nearer edge, and the neighbours on that side are pushed along in turn (never into another clearance).
  */
 export function clearPinnedObstacles(p: Placement): void {
-  if (p.basis.pinned.size === 0) return;
-  const pinned = [...p.basis.pinned].map((id) => ({
-    x: p.storedX(id),
-    y: p.basis.nodeById.get(id)!.position.y,
-  }));
+  const { pinnedList, pinned, union } = p.d;
+  if (pinnedList.length === 0) return;
+  const { x, has, rowIds, rowStart } = p;
+  const s = scratchOf(p);
+  const row = s.row;
 
   for (let pass = 0; pass < PASSES; pass++) {
     let moved = false;
-    for (const generation of p.generations()) {
-      const rowY = generation * ROW_PITCH;
-      const acting = pinned.filter((q) => Math.abs(q.y - rowY) < PINNED_ROW_TOLERANCE);
-      if (acting.length === 0) continue;
-      const forbiddenFor = (width: number) =>
-        merge(acting.map((q): Interval => [q.x - width - PINNED_CLEARANCE, q.x + PERSON_BOX + PINNED_CLEARANCE]));
-      const forbidden = { union: forbiddenFor(UNION_SIZE), person: forbiddenFor(PERSON_BOX) };
-      const intervalsOf = (id: NodeId) => (p.isUnion(id) ? forbidden.union : forbidden.person);
+    for (let r = 0; r < p.generations.length; r++) {
+      const forbidden = forbiddenIn(p, s, p.generations[r]);
+      if (forbidden === null) continue;
+      const intervalsOf = (id: number) => (union[id] ? forbidden.union : forbidden.person);
 
-      const row = sortedByKey(
-        p.order.get(generation)!.filter((id) => !p.isPinned(id) && p.x.has(id)),
-        (id) => p.x.get(id)!,
-      );
-      const set = (id: NodeId, x: number) => {
-        if (p.x.get(id) !== x) {
-          p.x.set(id, x);
+      let length = 0;
+      for (let k = rowStart[r]; k < rowStart[r + 1]; k++) {
+        const id = rowIds[k];
+        if (!pinned[id] && has[id]) row[length++] = id;
+      }
+      sortByKey(row, length, x, s.sortScratch);
+      const set = (id: number, to: number) => {
+        if (x[id] !== to) {
+          x[id] = to;
           moved = true;
         }
       };
 
-      for (let i = 0; i < row.length; i++) {
-        const x = p.x.get(row[i])!;
-        const inside = intervalsOf(row[i]).find(([lo, hi]) => lo < x && x < hi);
+      for (let i = 0; i < length; i++) {
+        const at = x[row[i]];
+        const inside = intervalsOf(row[i]).find(([lo, hi]) => lo < at && at < hi);
         if (!inside) continue;
         const [lo, hi] = inside;
-        if (x - lo <= hi - x) {
+        if (at - lo <= hi - at) {
           set(row[i], lo);
           for (let j = i - 1; j >= 0; j--) {
-            const limit = p.x.get(row[j + 1])! - p.spacing(row[j], row[j + 1], true);
-            if (p.x.get(row[j])! <= limit) break;
+            const limit = x[row[j + 1]] - p.relatedSpacing(row[j], row[j + 1]);
+            if (x[row[j]] <= limit) break;
             const into = intervalsOf(row[j]).find(([a, b]) => a < limit && limit < b);
             set(row[j], into ? into[0] : limit);
           }
         } else {
           set(row[i], hi);
-          for (let j = i + 1; j < row.length; j++) {
-            const limit = p.x.get(row[j - 1])! + p.spacing(row[j - 1], row[j], true);
-            if (p.x.get(row[j])! >= limit) break;
+          for (let j = i + 1; j < length; j++) {
+            const limit = x[row[j - 1]] + p.relatedSpacing(row[j - 1], row[j]);
+            if (x[row[j]] >= limit) break;
             const into = intervalsOf(row[j]).find(([a, b]) => a < limit && limit < b);
             set(row[j], into ? into[1] : limit);
           }

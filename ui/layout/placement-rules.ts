@@ -1,8 +1,9 @@
 /**
  * Distances of the placement and the small facts every placement step reads: node kinds, pinned persons,
- * stored positions and the running x of each node.
+ * stored positions and the running x of each node. The steps run many times per layout, so the facts are held
+ * once per run over dense node numbers (one number per id) in typed arrays, and the running x in a typed array.
  */
-import { type LayoutNode, type NodeId, isPinned, isUnionNode } from './graph.ts';
+import { type LayoutNode, type NodeId, isPinned, isUnionNode, isUnplaced } from './graph.ts';
 import type { LayoutOrder, LayoutStructure } from './layout-order.ts';
 
 /** y of a person = generation × row pitch; the index patient's row is y 0. */
@@ -52,9 +53,56 @@ export interface PlacementBasis {
   readonly structure: LayoutStructure;
   readonly generations: ReadonlyMap<NodeId, number>;
   readonly patientId: NodeId | undefined;
+  /** The same facts over node numbers; null when a pinned person's stored position is not a usable number. */
+  readonly dense: DenseBasis | null;
+}
+
+/** Lists per node number: the items of node i are items[start[i]] … items[start[i + 1] − 1]. */
+export interface NumberLists {
+  readonly start: Int32Array;
+  readonly items: Int32Array;
+}
+
+/** The run's facts per node number; −1 stands for "none" in the number-valued columns. */
+export interface DenseBasis {
+  readonly size: number;
+  readonly indexOf: ReadonlyMap<NodeId, number>;
+  readonly union: Uint8Array;
+  readonly pinned: Uint8Array;
+  /** Stored position of each pinned person (0 for the others). */
+  readonly pinnedX: Float64Array;
+  readonly pinnedY: Float64Array;
+  /** In the node map. */
+  readonly exists: Uint8Array;
+  /** The node map's record has no usable position yet (1 as well when there is no record). */
+  readonly unplaced: Uint8Array;
+  readonly generation: Float64Array;
+  readonly root: Int32Array;
+  readonly parentUnion: Int32Array;
+  readonly childOfUnion: Uint8Array;
+  /** The mirror set's members. */
+  readonly mirror: Int32Array;
+  readonly patient: number;
+  /** Partners of each union, children of each filiation source, unions of each person: as the structure lists them. */
+  readonly parents: NumberLists;
+  readonly children: NumberLists;
+  readonly unionsOf: NumberLists;
+  /** The persons that have a list of unions, in the structure's order. */
+  readonly personsWithUnions: Int32Array;
+  /** The child of a source whose children are one person (however often listed), else −1. */
+  readonly onlyChild: Int32Array;
+  /** How many different children each source lists. */
+  readonly childCount: Int32Array;
+  /** Pinned persons in node map order. */
+  readonly pinnedList: Int32Array;
+  /** Some unpinned node of the node map already has a position. */
+  readonly somePlaced: boolean;
 }
 
 const bases = new WeakMap<LayoutStructure, Map<ReadonlyMap<NodeId, LayoutNode>, PlacementBasis>>();
+
+/** Pinned positions beyond this stay with the map-based placement, whose arithmetic then meets infinities. */
+const LARGEST_DENSE_POSITION = 1e12;
 
 export function placementBasis(
   nodeById: ReadonlyMap<NodeId, LayoutNode>,
@@ -76,64 +124,240 @@ export function placementBasis(
       pinnedX.set(node.id, node.position.x);
     }
   }
-  const basis: PlacementBasis = {
-    nodeById,
-    unions,
-    pinned,
-    pinnedX,
-    structure,
-    generations,
-    patientId: patientId ?? undefined,
-  };
+  const facts = { nodeById, unions, pinned, pinnedX, structure, generations, patientId: patientId ?? undefined };
+  const basis: PlacementBasis = { ...facts, dense: denseBasis(facts) };
   byNodes.set(nodeById, basis);
   return basis;
 }
 
-/** The running state of one placement: the basis, the order being placed and the x computed so far. */
+function usable(v: unknown): boolean {
+  return typeof v === 'number' && Number.isFinite(v) && Math.abs(v) <= LARGEST_DENSE_POSITION;
+}
+
+function denseBasis(basis: Omit<PlacementBasis, 'dense'>): DenseBasis | null {
+  const { nodeById, structure, generations, patientId } = basis;
+  for (const id of basis.pinned) {
+    const position = nodeById.get(id)!.position;
+    if (!usable(position.x) || !usable(position.y)) return null;
+  }
+  const indexOf = new Map<NodeId, number>();
+  const add = (id: NodeId) => {
+    if (!indexOf.has(id)) indexOf.set(id, indexOf.size);
+  };
+  const addAll = (ids: Iterable<NodeId>) => {
+    for (const id of ids) add(id);
+  };
+  addAll(nodeById.keys());
+  for (const row of structure.order.values()) addAll(row);
+  for (const map of [structure.parentsByUnion, structure.childrenByUnion, structure.unionsByPerson]) {
+    for (const [key, list] of map) {
+      add(key);
+      addAll(list);
+    }
+  }
+  for (const [key, value] of structure.parentUnionOfPerson) {
+    add(key);
+    add(value);
+  }
+  for (const [key, value] of structure.rootOf) {
+    add(key);
+    add(value);
+  }
+  addAll(structure.childOfUnion);
+  addAll(structure.mirrorSet);
+  if (patientId !== undefined) add(patientId);
+
+  const size = indexOf.size;
+  const numberOf = (id: NodeId | undefined) => (id === undefined ? -1 : indexOf.get(id)!);
+  const union = new Uint8Array(size);
+  const pinned = new Uint8Array(size);
+  const pinnedX = new Float64Array(size);
+  const pinnedY = new Float64Array(size);
+  const exists = new Uint8Array(size);
+  const unplaced = new Uint8Array(size).fill(1);
+  const generation = new Float64Array(size);
+  const root = new Int32Array(size).fill(-1);
+  const parentUnion = new Int32Array(size).fill(-1);
+  const childOfUnion = new Uint8Array(size);
+  const pinnedList: number[] = [];
+  let somePlaced = false;
+  for (const [id, i] of indexOf) {
+    generation[i] = generations.get(id) ?? 0;
+    root[i] = numberOf(structure.rootOf.get(id));
+    parentUnion[i] = numberOf(structure.parentUnionOfPerson.get(id));
+    childOfUnion[i] = structure.childOfUnion.has(id) ? 1 : 0;
+    const node = nodeById.get(id);
+    if (!node) continue;
+    exists[i] = 1;
+    unplaced[i] = isUnplaced(node) ? 1 : 0;
+    union[i] = basis.unions.has(id) ? 1 : 0;
+    if (basis.pinned.has(id)) {
+      pinned[i] = 1;
+      pinnedX[i] = node.position.x;
+      pinnedY[i] = node.position.y;
+      pinnedList.push(i);
+    } else if (!unplaced[i]) somePlaced = true;
+  }
+  const children = numberLists(size, structure.childrenByUnion, indexOf);
+  const onlyChild = new Int32Array(size).fill(-1);
+  const childCount = new Int32Array(size);
+  for (const [source, list] of structure.childrenByUnion) {
+    const distinct = new Set(list);
+    childCount[indexOf.get(source)!] = distinct.size;
+    if (distinct.size === 1) onlyChild[indexOf.get(source)!] = indexOf.get(list[0])!;
+  }
+  return {
+    size,
+    indexOf,
+    union,
+    pinned,
+    pinnedX,
+    pinnedY,
+    exists,
+    unplaced,
+    generation,
+    root,
+    parentUnion,
+    childOfUnion,
+    mirror: Int32Array.from(structure.mirrorSet, (id) => indexOf.get(id)!),
+    patient: numberOf(patientId),
+    parents: numberLists(size, structure.parentsByUnion, indexOf),
+    children,
+    unionsOf: numberLists(size, structure.unionsByPerson, indexOf),
+    personsWithUnions: Int32Array.from(structure.unionsByPerson.keys(), (id) => indexOf.get(id)!),
+    onlyChild,
+    childCount,
+    pinnedList: Int32Array.from(pinnedList),
+    somePlaced,
+  };
+}
+
+function numberLists(
+  size: number,
+  lists: ReadonlyMap<NodeId, readonly NodeId[]>,
+  indexOf: ReadonlyMap<NodeId, number>,
+): NumberLists {
+  const start = new Int32Array(size + 1);
+  for (const [key, list] of lists) start[indexOf.get(key)! + 1] = list.length;
+  for (let i = 0; i < size; i++) start[i + 1] += start[i];
+  const items = new Int32Array(start[size]);
+  for (const [key, list] of lists) {
+    let at = start[indexOf.get(key)!];
+    for (const id of list) items[at++] = indexOf.get(id)!;
+  }
+  return { start, items };
+}
+
+/**
+ * The running state of one placement: the run's facts, the order being placed by node numbers, the x computed so
+ * far, and scratch arrays the steps reuse from one order to the next. One per run, reused for every order.
+ */
 export class Placement {
-  readonly x = new Map<NodeId, number>();
+  readonly d: DenseBasis;
+  readonly x: Float64Array;
+  /** Whether the node has an x yet. */
+  readonly has: Uint8Array;
+  order: LayoutOrder = new Map();
+  /** Generations of the order, ascending; row r holds rowIds[rowStart[r]] … rowIds[rowStart[r + 1] − 1]. */
+  generations: number[] = [];
+  rowStart = new Int32Array(8);
+  readonly rowIds: Int32Array;
+  /** Row of a node in the order being placed (valid when loadedAt[i] is the current load), and place in it. */
+  readonly nodeRow: Int32Array;
+  readonly nodePlace: Int32Array;
+  private readonly loadedAt: Int32Array;
+  private readonly rowByGeneration = new Map<number, number>();
+  private load = 0;
+  private stamps = 0;
 
-  constructor(
-    readonly basis: PlacementBasis,
-    readonly order: LayoutOrder,
-  ) {}
-
-  isUnion(id: NodeId): boolean {
-    return this.basis.unions.has(id);
+  constructor(readonly basis: PlacementBasis) {
+    const d = basis.dense!;
+    this.d = d;
+    this.x = new Float64Array(d.size);
+    this.has = new Uint8Array(d.size);
+    this.rowIds = new Int32Array(d.size);
+    this.nodeRow = new Int32Array(d.size);
+    this.nodePlace = new Int32Array(d.size);
+    this.loadedAt = new Int32Array(d.size);
   }
 
-  isPinned(id: NodeId): boolean {
-    return this.basis.pinned.has(id);
+  /** Takes the order to place, with no x yet; false when the order names an unknown id or one id twice. */
+  begin(order: LayoutOrder): boolean {
+    this.order = order;
+    this.generations = [...order.keys()].sort((a, b) => a - b);
+    const rows = this.generations.length;
+    if (this.rowStart.length < rows + 1) this.rowStart = new Int32Array(rows + 1);
+    const load = ++this.load;
+    const { indexOf } = this.d;
+    this.rowByGeneration.clear();
+    let k = 0;
+    for (let r = 0; r < rows; r++) {
+      const generation = this.generations[r];
+      this.rowByGeneration.set(generation, r);
+      this.rowStart[r] = k;
+      const row = order.get(generation)!;
+      for (let place = 0; place < row.length; place++) {
+        const i = indexOf.get(row[place]);
+        if (i === undefined || this.loadedAt[i] === load) return false;
+        this.loadedAt[i] = load;
+        this.nodeRow[i] = r;
+        this.nodePlace[i] = place;
+        this.rowIds[k++] = i;
+      }
+    }
+    this.rowStart[rows] = k;
+    this.has.fill(0);
+    return true;
   }
 
-  generationOf(id: NodeId): number {
-    return this.basis.generations.get(id) ?? 0;
+  /** The row of the order being placed that holds generation g, or −1. */
+  rowOf(generation: number): number {
+    return this.rowByGeneration.get(generation) ?? -1;
   }
 
-  storedX(id: NodeId): number {
-    return this.basis.nodeById.get(id)?.position.x ?? 0;
+  /** The row of the order being placed that holds node i, or −1. */
+  rowOfNode(i: number): number {
+    return this.loadedAt[i] === this.load ? this.nodeRow[i] : -1;
   }
 
-  /** A pinned person's stored x, otherwise the x computed so far. */
-  effectiveX(id: NodeId): number | undefined {
-    const stored = this.basis.pinnedX.get(id);
-    return stored !== undefined ? stored : this.x.get(id);
+  /** A number not handed out before, for marking nodes in a stamp array without clearing it. */
+  stamp(): number {
+    return ++this.stamps;
   }
 
-  sameFamily(a: NodeId, b: NodeId): boolean {
-    const { rootOf, parentUnionOfPerson } = this.basis.structure;
-    const ra = rootOf.get(a);
-    if (ra !== undefined && ra === rootOf.get(b)) return true;
-    const pa = parentUnionOfPerson.get(a);
-    return pa !== undefined && pa === parentUnionOfPerson.get(b);
+  /** Whether a pinned person's stored x or the x computed so far exists. */
+  hasEffectiveX(i: number): boolean {
+    return this.d.pinned[i] === 1 || this.has[i] === 1;
   }
 
-  spacing(a: NodeId, b: NodeId, related = this.sameFamily(a, b)): number {
-    return spacingBetween(this.isUnion(a), this.isUnion(b), related);
+  /** A pinned person's stored x, otherwise the x computed so far (read after hasEffectiveX). */
+  effectiveX(i: number): number {
+    return this.d.pinned[i] === 1 ? this.d.pinnedX[i] : this.x[i];
   }
 
-  /** Generations in ascending order. */
-  generations(): number[] {
-    return [...this.order.keys()].sort((a, b) => a - b);
+  sameFamily(a: number, b: number): boolean {
+    const { root, parentUnion } = this.d;
+    const ra = root[a];
+    if (ra !== -1 && ra === root[b]) return true;
+    const pa = parentUnion[a];
+    return pa !== -1 && pa === parentUnion[b];
   }
+
+  spacing(a: number, b: number): number {
+    return spacingBetween(this.d.union[a] === 1, this.d.union[b] === 1, this.sameFamily(a, b));
+  }
+
+  relatedSpacing(a: number, b: number): number {
+    return spacingBetween(this.d.union[a] === 1, this.d.union[b] === 1, true);
+  }
+}
+
+const placements = new WeakMap<PlacementBasis, Placement>();
+
+/** The run's reusable placement state, or null when the run's facts could not be numbered. */
+export function placementOf(basis: PlacementBasis): Placement | null {
+  if (!basis.dense) return null;
+  let p = placements.get(basis);
+  if (!p) placements.set(basis, (p = new Placement(basis)));
+  return p;
 }

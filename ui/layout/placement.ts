@@ -6,16 +6,22 @@
  *
  * When the index patient is pinned, the whole layout is computed around the patient at 0 and then moved onto the
  * patient's pinned x, before pinned persons are applied, so the patient's family stays around the patient.
+ *
+ * The steps work over node numbers (see placement-rules.ts); an order they cannot number goes to the map-based
+ * placement, which computes the same positions.
  */
 import { clearPinnedObstacles } from './clear-pinned-obstacles.ts';
 import { compactTowardPatient } from './compact.ts';
+import { lowerBoundIn, sortByKey, upperBoundIn } from './dense-sort.ts';
 import type { LayoutNode, NodeId } from './graph.ts';
 import type { LayoutOrder, LayoutStructure } from './layout-order.ts';
+import { referencePlacePositions } from './placement-reference.ts';
 import {
   CENTRING_OFFSET,
   CHILD_SNAP,
   PERSON_BOX,
-  Placement,
+  type Placement,
+  type PlacementBasis,
   ROW_PITCH,
   STAGGER_BUMPS,
   STAGGER_STEP,
@@ -23,10 +29,9 @@ import {
   UNION_ON_PARTNER,
   UNION_SIZE,
   placementBasis,
+  placementOf,
 } from './placement-rules.ts';
 import { regroupSiblings } from './regroup-siblings.ts';
-import { sortedByKey } from './stable-order.ts';
-import { lowerBound, upperBound } from './sorted-search.ts';
 
 export function placeNodes(
   nodes: readonly LayoutNode[],
@@ -79,335 +84,509 @@ export function placePositions(
   order: LayoutOrder,
   structure: LayoutStructure,
 ): NodePositions {
-  const p = new Placement(placementBasis(nodeById, patientId, generations, structure), order);
-  placeRows(p);
+  const p = placementOf(placementBasis(nodeById, patientId, generations, structure));
+  if (!p || !p.begin(order)) {
+    return referencePlacePositions(nodes, nodeById, patientId, generations, order, structure);
+  }
+  const s = scratchOf(p);
+  placeRows(p, s);
   centreOnPatient(p);
   compactTowardPatient(p);
   regroupSiblings(p);
-  applyPinned(p);
-  separateNeighbours(p);
+  applyPinned(p, s);
+  separateNeighbours(p, s);
   recentreOnUnpinnedPatient(p);
   const facts = nodeFacts(p, nodes);
-  centreUnions(p, facts.unionIds);
-  snapOnlyChildren(p, facts.unionIds);
+  centreUnions(p, s, facts.unionNodes);
+  snapOnlyChildren(p, s, facts.unionNodes);
   clearPinnedObstacles(p);
-  const heights = unionHeights(p, facts.unionIds, staggerLevels(p));
+  staggerLevels(p, s);
+  unionHeights(p, s, facts.unionNodes);
   const positions: NodePositions = {
     x: new Float64Array(nodes.length),
     y: new Float64Array(nodes.length),
     pinned: new Uint8Array(nodes.length),
   };
   positions.pinned.set(facts.pinned);
+  const { x, has } = p;
   for (let i = 0; i < nodes.length; i++) {
     if (facts.pinned[i]) {
       positions.x[i] = nodes[i].position.x;
       positions.y[i] = nodes[i].position.y;
       continue;
     }
-    const id = nodes[i].id;
-    positions.x[i] = (p.x.get(id) ?? 0) + 0; // no negative zero from mirroring
-    positions.y[i] = facts.union[i] ? heights.get(id)! : facts.rowY[i];
+    const j = facts.number[i];
+    positions.x[i] = (has[j] ? x[j] : 0) + 0; // no negative zero from mirroring
+    positions.y[i] = facts.union[i] ? s.height[j] : facts.rowY[i];
   }
   return positions;
 }
 
+/** Scratch columns of the steps below, one per run, reused for every order. */
+interface Scratch {
+  /** Node numbers: a row's ids, a queue, … */
+  readonly list: Int32Array;
+  readonly list2: Int32Array;
+  readonly sortScratch: Int32Array;
+  readonly key: Float64Array;
+  readonly markA: Int32Array;
+  readonly markB: Int32Array;
+  readonly markC: Int32Array;
+  readonly markD: Int32Array;
+  readonly markE: Int32Array;
+  /** Per row: built for the current snapping pass when it holds that pass's stamp. */
+  rowBuilt: Int32Array;
+  /** The stamp marking the levels set by the current stagger pass. */
+  levelStamp: number;
+  readonly first: Int32Array;
+  readonly last: Int32Array;
+  readonly count: Int32Array;
+  readonly wanted: Float64Array;
+  readonly level: Int32Array;
+  readonly height: Float64Array;
+  readonly lo: Float64Array;
+  readonly hi: Float64Array;
+  readonly deltas: Float64Array;
+}
+
+const scratches = new WeakMap<Placement, Scratch>();
+
+function scratchOf(p: Placement): Scratch {
+  let s = scratches.get(p);
+  if (s) return s;
+  const n = p.d.size;
+  s = {
+    list: new Int32Array(n + 1),
+    list2: new Int32Array(n + 1),
+    sortScratch: new Int32Array(n + 1),
+    key: new Float64Array(n),
+    markA: new Int32Array(n),
+    markB: new Int32Array(n),
+    markC: new Int32Array(n),
+    markD: new Int32Array(n),
+    markE: new Int32Array(n),
+    rowBuilt: new Int32Array(8),
+    levelStamp: 0,
+    first: new Int32Array(n),
+    last: new Int32Array(n),
+    count: new Int32Array(n),
+    wanted: new Float64Array(n),
+    level: new Int32Array(n),
+    height: new Float64Array(n),
+    lo: new Float64Array(n),
+    hi: new Float64Array(n),
+    deltas: new Float64Array(n),
+  };
+  scratches.set(p, s);
+  return s;
+}
+
 /** What the last steps read of each node of the input list, the same for every order of one run. */
 interface NodeFacts {
-  /** Ids of the union nodes, in input order. */
-  readonly unionIds: readonly NodeId[];
+  /** Node number of each record (its id's number). */
+  readonly number: Int32Array;
+  /** Numbers of the union records, in input order (an id listed twice comes twice). */
+  readonly unionNodes: Int32Array;
   readonly union: Uint8Array;
   readonly pinned: Uint8Array;
   /** y of the node's row. */
   readonly rowY: Float64Array;
+  /** The union records' positions among the union records sorted by nothing: 0 … count − 1, for sorting. */
+  readonly unionPlaces: Int32Array;
 }
 
-const nodeFactsCache = new WeakMap<readonly LayoutNode[], { basis: Placement['basis']; facts: NodeFacts }>();
+const nodeFactsCache = new WeakMap<readonly LayoutNode[], { basis: PlacementBasis; facts: NodeFacts }>();
 
 function nodeFacts(p: Placement, nodes: readonly LayoutNode[]): NodeFacts {
   const known = nodeFactsCache.get(nodes);
   if (known && known.basis === p.basis) return known.facts;
+  const { indexOf, union, pinned, generation } = p.d;
+  const number = Int32Array.from(nodes, (node) => indexOf.get(node.id)!);
+  const unionNodes = number.filter((j) => union[j] === 1);
   const facts: NodeFacts = {
-    unionIds: nodes.filter((node) => p.isUnion(node.id)).map((node) => node.id),
-    union: Uint8Array.from(nodes, (node) => (p.isUnion(node.id) ? 1 : 0)),
-    pinned: Uint8Array.from(nodes, (node) => (p.isPinned(node.id) ? 1 : 0)),
-    rowY: Float64Array.from(nodes, (node) => p.generationOf(node.id) * ROW_PITCH),
+    number,
+    unionNodes,
+    union: Uint8Array.from(number, (j) => union[j]),
+    pinned: Uint8Array.from(number, (j) => pinned[j]),
+    rowY: Float64Array.from(number, (j) => generation[j] * ROW_PITCH),
+    unionPlaces: new Int32Array(unionNodes.length),
   };
   nodeFactsCache.set(nodes, { basis: p.basis, facts });
   return facts;
 }
 
 /** Step 1: each row from its order, children wanting their parents' place, unions between their partners. */
-function placeRows(p: Placement): void {
-  const { childOfUnion, parentUnionOfPerson, childrenByUnion, parentsByUnion } = p.basis.structure;
-  for (const generation of p.generations()) {
-    const row = p.order.get(generation)!;
+function placeRows(p: Placement, s: Scratch): void {
+  const { x, has, rowIds, rowStart } = p;
+  const { union, childOfUnion, parentUnion, parents, children } = p.d;
+  // Per row: the parents met (in first-appearance order), each one's first and last place and count, whether its
+  // places follow each other; the block members and the wanted x of each block's first member.
+  const parentMark = s.markA;
+  const inRow = s.markB;
+  const inBlock = s.markC;
+  const hasWanted = s.markD;
+  const counted = s.markE;
+  const { first, last, count, wanted } = s;
+  const consecutive = s.lo;
+  const parentList = s.list;
+  for (let r = 0; r < p.generations.length; r++) {
+    const start = rowStart[r];
+    const end = rowStart[r + 1];
+    const stamp = p.stamp();
 
-    const positionsByParent = new Map<NodeId, number[]>();
-    row.forEach((id, i) => {
-      if (p.isUnion(id) || !childOfUnion.has(id)) return;
-      const parent = parentUnionOfPerson.get(id);
-      if (parent === undefined || !p.x.has(parent)) return;
-      const list = positionsByParent.get(parent);
-      if (list) list.push(i);
-      else positionsByParent.set(parent, [i]);
-    });
-    const wanted = new Map<NodeId, number>();
-    const inBlock = new Set<NodeId>();
-    if (positionsByParent.size > 0) {
-      const inRow = new Set(row);
-      for (const [parent, positions] of positionsByParent) {
-        const present = new Set((childrenByUnion.get(parent) ?? []).filter((c) => inRow.has(c))).size;
-        const consecutive = positions.every((pos, k) => k === 0 || pos === positions[k - 1] + 1);
-        if (!consecutive || positions.length !== present) continue;
+    let parentCount = 0;
+    for (let k = start; k < end; k++) {
+      const id = rowIds[k];
+      if (union[id] || !childOfUnion[id]) continue;
+      const parent = parentUnion[id];
+      if (parent === -1 || !has[parent]) continue;
+      const place = k - start;
+      if (parentMark[parent] !== stamp) {
+        parentMark[parent] = stamp;
+        parentList[parentCount++] = parent;
+        first[parent] = place;
+        count[parent] = 1;
+        consecutive[parent] = 1;
+      } else {
+        if (place !== last[parent] + 1) consecutive[parent] = 0;
+        count[parent]++;
+      }
+      last[parent] = place;
+    }
+    if (parentCount > 0) {
+      for (let k = start; k < end; k++) inRow[rowIds[k]] = stamp;
+      for (let g = 0; g < parentCount; g++) {
+        const parent = parentList[g];
+        if (!consecutive[parent]) continue;
+        // The parent's children present in the row, each counted once.
+        const mark = p.stamp();
+        let present = 0;
+        for (let c = children.start[parent]; c < children.start[parent + 1]; c++) {
+          const child = children.items[c];
+          if (inRow[child] !== stamp || counted[child] === mark) continue;
+          counted[child] = mark;
+          present++;
+        }
+        if (count[parent] !== present) continue;
+        const from = start + first[parent];
         let width = 0;
-        for (let k = 1; k < positions.length; k++) width += p.spacing(row[positions[k - 1]], row[positions[k]]);
-        for (const pos of positions) inBlock.add(row[pos]);
-        wanted.set(row[positions[0]], p.x.get(parent)! + CENTRING_OFFSET - width / 2);
+        for (let k = 1; k < count[parent]; k++) width += p.spacing(rowIds[from + k - 1], rowIds[from + k]);
+        for (let k = 0; k < count[parent]; k++) inBlock[rowIds[from + k]] = stamp;
+        hasWanted[rowIds[from]] = stamp;
+        wanted[rowIds[from]] = x[parent] + CENTRING_OFFSET - width / 2;
       }
     }
 
-    let previous: NodeId | undefined;
-    for (const id of row) {
-      let want = wanted.get(id);
-      if (want === undefined && !inBlock.has(id) && childOfUnion.has(id)) {
-        const parent = parentUnionOfPerson.get(id);
-        if (parent !== undefined) want = p.x.get(parent);
+    let previous = -1;
+    for (let k = start; k < end; k++) {
+      const id = rowIds[k];
+      let want = 0;
+      let wants = false;
+      if (hasWanted[id] === stamp) {
+        want = wanted[id];
+        wants = true;
+      } else if (inBlock[id] !== stamp && childOfUnion[id]) {
+        const parent = parentUnion[id];
+        if (parent !== -1 && has[parent]) {
+          want = x[parent];
+          wants = true;
+        }
       }
-      const least = previous === undefined ? undefined : p.x.get(previous)! + p.spacing(previous, id);
-      p.x.set(id, want === undefined ? (least ?? 0) : least === undefined ? want : Math.max(want, least));
+      if (previous === -1) x[id] = wants ? want : 0;
+      else {
+        const least = x[previous] + p.spacing(previous, id);
+        x[id] = wants ? Math.max(want, least) : least;
+      }
+      has[id] = 1;
       previous = id;
     }
 
-    for (const id of row) {
-      if (!p.isUnion(id)) continue;
-      const partners = parentsByUnion.get(id) ?? [];
-      if (partners.length === 0 || !partners.every((q) => p.x.has(q))) continue;
-      p.x.set(id, average(partners.map((q) => p.x.get(q)!)) + UNION_ON_PARTNER);
+    for (let k = start; k < end; k++) {
+      const id = rowIds[k];
+      if (!union[id]) continue;
+      const from = parents.start[id];
+      const to = parents.start[id + 1];
+      if (to === from) continue;
+      let all = true;
+      for (let q = from; q < to; q++) if (!has[parents.items[q]]) all = false;
+      if (!all) continue;
+      let sum = 0;
+      for (let q = from; q < to; q++) sum += x[parents.items[q]];
+      x[id] = sum / (to - from) + UNION_ON_PARTNER;
     }
 
-    for (let i = 1; i < row.length; i++) {
-      const least = p.x.get(row[i - 1])! + p.spacing(row[i - 1], row[i]);
-      if (p.x.get(row[i])! < least) p.x.set(row[i], least);
+    for (let k = start + 1; k < end; k++) {
+      const least = x[rowIds[k - 1]] + p.spacing(rowIds[k - 1], rowIds[k]);
+      if (x[rowIds[k]] < least) x[rowIds[k]] = least;
     }
   }
 }
 
 /** Step 2: the patient at 0 (or at its pinned x) and its conjugal side mirrored to the left. */
 function centreOnPatient(p: Placement): void {
-  const patient = p.basis.patientId;
-  const origin = patient === undefined ? undefined : p.x.get(patient);
-  if (origin !== undefined && origin !== 0) for (const [id, x] of p.x) p.x.set(id, x - origin);
-  for (const id of p.basis.structure.mirrorSet) {
-    const x = p.x.get(id);
-    if (x !== undefined) p.x.set(id, -x);
+  const { x, has } = p;
+  const { patient, mirror, pinned, pinnedX, size } = p.d;
+  if (patient !== -1 && has[patient]) {
+    const origin = x[patient];
+    if (origin !== 0) for (let i = 0; i < size; i++) if (has[i]) x[i] = x[i] - origin;
   }
-  if (patient !== undefined && p.isPinned(patient) && p.x.has(patient)) {
-    const pinnedX = p.storedX(patient);
-    if (pinnedX !== 0) for (const [id, x] of p.x) p.x.set(id, x + pinnedX);
+  for (let k = 0; k < mirror.length; k++) {
+    const id = mirror[k];
+    if (has[id]) x[id] = -x[id];
+  }
+  if (patient !== -1 && pinned[patient] && has[patient]) {
+    const pinnedAt = pinnedX[patient];
+    if (pinnedAt !== 0) for (let i = 0; i < size; i++) if (has[i]) x[i] = x[i] + pinnedAt;
   }
 }
 
 /** Step 5: pinned persons at their stored x; their new descendants follow them. */
-function applyPinned(p: Placement): void {
-  const deltas = new Map<NodeId, number>();
-  for (const id of p.basis.pinned) {
-    const computed = p.x.get(id);
-    if (computed === undefined) continue;
-    const stored = p.storedX(id);
-    if (stored !== computed) deltas.set(id, stored - computed);
-    p.x.set(id, stored);
-  }
-  if (deltas.size === 0) return;
-  const { nodeById } = p.basis;
-  let somePlaced = false;
-  for (const node of nodeById.values()) {
-    if (!p.isPinned(node.id) && !isUnplacedNode(node)) {
-      somePlaced = true;
-      break;
+function applyPinned(p: Placement, s: Scratch): void {
+  const { x, has } = p;
+  const { pinnedList, pinnedX, unionsOf, children, exists, pinned, unplaced } = p.d;
+  const moved = s.list2;
+  const deltas = s.deltas;
+  let movedCount = 0;
+  for (let k = 0; k < pinnedList.length; k++) {
+    const id = pinnedList[k];
+    if (!has[id]) continue;
+    const computed = x[id];
+    const stored = pinnedX[id];
+    if (stored !== computed) {
+      deltas[movedCount] = stored - computed;
+      moved[movedCount++] = id;
     }
+    x[id] = stored;
   }
-  if (!somePlaced) return;
-  const { unionsByPerson, childrenByUnion } = p.basis.structure;
-  const met = new Set<NodeId>();
-  for (const [pinnedId, delta] of deltas) {
-    const queue: NodeId[] = [pinnedId];
-    for (let head = 0; head < queue.length; head++) {
-      for (const union of unionsByPerson.get(queue[head]) ?? []) {
-        for (const c of childrenByUnion.get(union) ?? []) {
-          if (met.has(c)) continue;
-          met.add(c);
-          const node = nodeById.get(c);
-          if (!node || p.isPinned(c) || !isUnplacedNode(node)) continue;
-          const x = p.x.get(c);
-          if (x !== undefined) p.x.set(c, x + delta);
-          queue.push(c);
+  if (movedCount === 0 || !p.d.somePlaced) return;
+  const met = s.markA;
+  const stamp = p.stamp();
+  const queue = s.list;
+  for (let m = 0; m < movedCount; m++) {
+    const delta = deltas[m];
+    queue[0] = moved[m];
+    let length = 1;
+    for (let head = 0; head < length; head++) {
+      const person = queue[head];
+      for (let u = unionsOf.start[person]; u < unionsOf.start[person + 1]; u++) {
+        const union = unionsOf.items[u];
+        for (let c = children.start[union]; c < children.start[union + 1]; c++) {
+          const child = children.items[c];
+          if (met[child] === stamp) continue;
+          met[child] = stamp;
+          if (!exists[child] || pinned[child] || !unplaced[child]) continue;
+          if (has[child]) x[child] = x[child] + delta;
+          queue[length++] = child;
         }
       }
     }
   }
 }
 
-function isUnplacedNode(node: LayoutNode): boolean {
-  const pos = node.position;
-  if (!pos || !Number.isFinite(pos.x) || !Number.isFinite(pos.y)) return true;
-  return pos.x === 0 && pos.y === 0;
-}
-
 /** Step 6: in each row, by x, nothing closer to its left neighbour than 60 or 130; pinned persons stay. */
-function separateNeighbours(p: Placement): void {
-  for (const generation of p.generations()) {
-    const row = sortedByKey(
-      p.order.get(generation)!.filter((id) => p.x.has(id)),
-      (id) => p.x.get(id)!,
-    );
-    for (let i = 1; i < row.length; i++) {
-      if (p.isPinned(row[i])) continue;
-      const least = p.x.get(row[i - 1])! + p.spacing(row[i - 1], row[i], true);
-      if (p.x.get(row[i])! < least) p.x.set(row[i], least);
+function separateNeighbours(p: Placement, s: Scratch): void {
+  const { x, has, rowIds, rowStart } = p;
+  const { pinned } = p.d;
+  const row = s.list;
+  for (let r = 0; r < p.generations.length; r++) {
+    let length = 0;
+    for (let k = rowStart[r]; k < rowStart[r + 1]; k++) if (has[rowIds[k]]) row[length++] = rowIds[k];
+    sortByKey(row, length, x, s.sortScratch);
+    for (let i = 1; i < length; i++) {
+      if (pinned[row[i]]) continue;
+      const least = x[row[i - 1]] + p.relatedSpacing(row[i - 1], row[i]);
+      if (x[row[i]] < least) x[row[i]] = least;
     }
   }
 }
 
 /** Step 7: an unpinned patient back at 0. A pinned patient was settled in step 2. */
 function recentreOnUnpinnedPatient(p: Placement): void {
-  const patient = p.basis.patientId;
-  if (patient === undefined || p.isPinned(patient)) return;
-  const offset = p.x.get(patient);
-  if (offset === undefined || offset === 0) return;
-  for (const [id, x] of p.x) if (!p.isPinned(id)) p.x.set(id, x - offset);
+  const { x, has } = p;
+  const { patient, pinned, size } = p.d;
+  if (patient === -1 || pinned[patient] || !has[patient]) return;
+  const offset = x[patient];
+  if (offset === 0) return;
+  for (let i = 0; i < size; i++) if (has[i] && !pinned[i]) x[i] = x[i] - offset;
 }
 
 /** Step 8: unions between their partners; a single parent's first one-partner union on that parent's centre. */
-function centreUnions(p: Placement, unionIds: readonly NodeId[]): void {
-  const { parentsByUnion } = p.basis.structure;
-  const centredOn = new Set<NodeId>();
-  for (const id of unionIds) {
-    const partners = (parentsByUnion.get(id) ?? []).filter((q) => p.x.has(q));
-    if (partners.length >= 2) {
-      p.x.set(id, average(partners.map((q) => p.x.get(q)!)) + UNION_ON_PARTNER);
-    } else if (partners.length === 1 && !centredOn.has(partners[0])) {
-      centredOn.add(partners[0]);
-      p.x.set(id, p.x.get(partners[0])! + UNION_ON_PARTNER);
+function centreUnions(p: Placement, s: Scratch, unionNodes: Int32Array): void {
+  const { x, has } = p;
+  const { parents } = p.d;
+  const centredOn = s.markA;
+  const stamp = p.stamp();
+  for (let k = 0; k < unionNodes.length; k++) {
+    const id = unionNodes[k];
+    let placed = 0;
+    let sum = 0;
+    let only = -1;
+    for (let q = parents.start[id]; q < parents.start[id + 1]; q++) {
+      const partner = parents.items[q];
+      if (!has[partner]) continue;
+      placed++;
+      sum += x[partner];
+      only = partner;
+    }
+    if (placed >= 2) {
+      x[id] = sum / placed + UNION_ON_PARTNER;
+      has[id] = 1;
+    } else if (placed === 1 && centredOn[only] !== stamp) {
+      centredOn[only] = stamp;
+      x[id] = x[only] + UNION_ON_PARTNER;
+      has[id] = 1;
     }
   }
 }
 
 /** Step 9: an only child a little off its parents' centre is snapped under it when its neighbours leave room. */
-function snapOnlyChildren(p: Placement, unionIds: readonly NodeId[]): void {
-  const { childrenByUnion } = p.basis.structure;
-  // Each row's nodes sorted by effective x, kept sorted as children move.
-  const rows = new Map<number, { xs: number[]; ids: NodeId[] }>();
-  const rowOf = (generation: number) => {
-    let row = rows.get(generation);
-    if (row) return row;
-    const entries = sortedByKey(
-      (p.order.get(generation) ?? [])
-        .map((id) => [p.effectiveX(id), id] as const)
-        .filter((e): e is readonly [number, NodeId] => e[0] !== undefined),
-      (e) => e[0],
-    );
-    row = { xs: entries.map((e) => e[0]), ids: entries.map((e) => e[1]) };
-    rows.set(generation, row);
-    return row;
-  };
-  for (const unionId of unionIds) {
-    const children = childrenByUnion.get(unionId);
-    if (!children || new Set(children).size !== 1) continue;
-    const c = children[0];
-    const unionX = p.x.get(unionId);
-    const childX = p.x.get(c);
-    if (unionX === undefined || childX === undefined || p.isPinned(c)) continue;
-    const target = unionX + CENTRING_OFFSET;
+function snapOnlyChildren(p: Placement, s: Scratch, unionNodes: Int32Array): void {
+  const { x, has, rowIds, rowStart } = p;
+  const { onlyChild, pinned, generation } = p.d;
+  // Each row's nodes sorted by effective x, kept sorted as children move: row r's entries stand at
+  // rowStart[r] … rowStart[r] + rowLength[r] − 1 of ids and xs, built when first needed.
+  const ids = s.list;
+  const xs = s.lo;
+  const key = s.key;
+  const rowLength = s.count;
+  if (s.rowBuilt.length < p.generations.length) s.rowBuilt = new Int32Array(p.generations.length);
+  const builtMark = s.rowBuilt;
+  const stamp = p.stamp();
+  for (let k = 0; k < unionNodes.length; k++) {
+    const unionId = unionNodes[k];
+    const c = onlyChild[unionId];
+    if (c === -1 || !has[unionId] || !has[c] || pinned[c]) continue;
+    const childX = x[c];
+    const target = x[unionId] + CENTRING_OFFSET;
     const d = target - childX;
     if (d === 0 || Math.abs(d) > CHILD_SNAP) continue;
-    const row = rowOf(p.generationOf(c));
-    const own = indexOfEntry(row.xs, row.ids, childX, c);
+    const r = p.rowOf(generation[c]);
+    let from = 0;
+    let to = 0;
+    if (r !== -1) {
+      from = rowStart[r];
+      if (builtMark[r] !== stamp) {
+        builtMark[r] = stamp;
+        let length = 0;
+        for (let j = rowStart[r]; j < rowStart[r + 1]; j++) {
+          const id = rowIds[j];
+          if (!p.hasEffectiveX(id)) continue;
+          key[id] = p.effectiveX(id);
+          ids[from + length++] = id;
+        }
+        const row = ids.subarray(from, from + length);
+        sortByKey(row, length, key, s.sortScratch);
+        for (let j = 0; j < length; j++) xs[from + j] = key[row[j]];
+        rowLength[r] = length;
+      }
+      to = from + rowLength[r];
+    }
+    let own = -1;
+    for (let j = lowerBoundIn(xs, from, to, childX); j < to && xs[j] === childX; j++) {
+      if (ids[j] === c) {
+        own = j;
+        break;
+      }
+    }
     // The other node with the largest x ≤ target, and the one with the smallest x ≥ target.
-    let left = upperBound(row.xs, target) - 1;
+    let left = upperBoundIn(xs, from, to, target) - 1;
     if (left === own) left--;
-    let right = lowerBound(row.xs, target);
+    let right = lowerBoundIn(xs, from, to, target);
     if (right === own) right++;
-    const roomy = (i: number) =>
-      i < 0 || i >= row.ids.length || Math.abs(target - row.xs[i]) >= p.spacing(row.ids[i], c);
-    if (!roomy(left) || !roomy(right)) continue;
-    p.x.set(c, target);
+    if (left >= from && !(Math.abs(target - xs[left]) >= p.spacing(ids[left], c))) continue;
+    if (right < to && !(Math.abs(target - xs[right]) >= p.spacing(ids[right], c))) continue;
+    x[c] = target;
     if (own >= 0) {
-      row.xs.splice(own, 1);
-      row.ids.splice(own, 1);
-      const at = upperBound(row.xs, target);
-      row.xs.splice(at, 0, target);
-      row.ids.splice(at, 0, c);
+      ids.copyWithin(own, own + 1, to);
+      xs.copyWithin(own, own + 1, to);
+      const at = upperBoundIn(xs, from, to - 1, target);
+      ids.copyWithin(at + 1, at, to - 1);
+      xs.copyWithin(at + 1, at, to - 1);
+      ids[at] = c;
+      xs[at] = target;
     }
   }
 }
-
-function indexOfEntry(xs: readonly number[], ids: readonly NodeId[], x: number, id: NodeId): number {
-  for (let i = lowerBound(xs, x); i < xs.length && xs[i] === x; i++) if (ids[i] === id) return i;
-  return -1;
-}
-
-
 
 /** Step 11: a union whose span overlaps an earlier union of the same person rises one level above it. */
-function staggerLevels(p: Placement): Map<NodeId, number> {
-  const { unionsByPerson, parentsByUnion } = p.basis.structure;
-  const levels = new Map<NodeId, number>();
-  const centre = (id: NodeId) => {
-    const x = p.effectiveX(id);
-    if (x === undefined) return undefined;
-    return x + (p.isUnion(id) ? UNION_SIZE / 2 : PERSON_BOX / 2);
-  };
-  for (const [person, unions] of unionsByPerson) {
-    if (unions.length < 2) continue;
-    const spans = unions.map((union) => {
-      let lo = Infinity;
-      let hi = -Infinity;
-      for (const id of [person, union, ...(parentsByUnion.get(union) ?? [])]) {
+function staggerLevels(p: Placement, s: Scratch): void {
+  const { personsWithUnions, unionsOf, parents, union } = p.d;
+  const { level, lo, hi } = s;
+  const levelMark = s.markA;
+  const stamp = p.stamp();
+  // Levels read later by union heights: 0 unless set here.
+  const levelOf = (u: number) => (levelMark[u] === stamp ? level[u] : 0);
+  const centre = (id: number) => p.effectiveX(id) + (union[id] ? UNION_SIZE / 2 : PERSON_BOX / 2);
+  for (let k = 0; k < personsWithUnions.length; k++) {
+    const person = personsWithUnions[k];
+    const from = unionsOf.start[person];
+    const to = unionsOf.start[person + 1];
+    if (to - from < 2) continue;
+    for (let i = from; i < to; i++) {
+      const u = unionsOf.items[i];
+      let low = Infinity;
+      let high = -Infinity;
+      for (let q = -2; q < parents.start[u + 1] - parents.start[u]; q++) {
+        const id = q === -2 ? person : q === -1 ? u : parents.items[parents.start[u] + q];
+        if (!p.hasEffectiveX(id)) continue;
         const c = centre(id);
-        if (c === undefined) continue;
-        if (c < lo) lo = c;
-        if (c > hi) hi = c;
+        if (c < low) low = c;
+        if (c > high) high = c;
       }
-      return [lo, hi] as const;
-    });
-    for (let i = 1; i < unions.length; i++) {
-      let level = levels.get(unions[i]) ?? 0;
+      lo[i - from] = low;
+      hi[i - from] = high;
+    }
+    for (let i = 1; i < to - from; i++) {
+      const u = unionsOf.items[from + i];
+      let value = levelOf(u);
       for (let j = 0; j < i; j++) {
-        if (spans[i][0] < spans[j][1] && spans[j][0] < spans[i][1]) {
-          level = Math.max(level, (levels.get(unions[j]) ?? 0) + 1);
-        }
+        if (lo[i] < hi[j] && lo[j] < hi[i]) value = Math.max(value, levelOf(unionsOf.items[from + j]) + 1);
       }
-      levels.set(unions[i], level);
+      level[u] = value;
+      levelMark[u] = stamp;
     }
   }
-  return levels;
+  s.levelStamp = stamp;
 }
 
 /** Step 12: union heights from their stagger levels, two union points of one row at one x kept 16 apart. */
-function unionHeights(p: Placement, unionIds: readonly NodeId[], levels: ReadonlyMap<NodeId, number>) {
-  const heights = new Map<NodeId, number>();
-  // Heights already taken at each x.
-  const taken = new Map<number, Set<number>>();
-  const isTaken = (x: number, y: number) => taken.get(x)?.has(y) === true;
-  for (const id of unionIds) {
-    const x = p.x.get(id) ?? 0;
-    const base = p.generationOf(id) * ROW_PITCH + UNION_LEVEL - UNION_SIZE / 2;
-    let k = levels.get(id) ?? 0;
-    let y = base - STAGGER_STEP * k;
-    for (let steps = 0; steps < STAGGER_BUMPS && isTaken(x, y); steps++) {
-      k++;
-      y = base - STAGGER_STEP * k;
-    }
-    const atX = taken.get(x);
-    if (atX) atX.add(y);
-    else taken.set(x, new Set([y]));
-    heights.set(id, y);
+function unionHeights(p: Placement, s: Scratch, unionNodes: Int32Array): void {
+  const { x, has } = p;
+  const { generation } = p.d;
+  // Union points interfere only at the same x: group the union records by x, each group in input order.
+  const count = unionNodes.length;
+  const places = s.list;
+  const key = s.lo;
+  for (let k = 0; k < count; k++) {
+    places[k] = k;
+    const id = unionNodes[k];
+    key[k] = has[id] ? x[id] : 0;
   }
-  return heights;
+  sortByKey(places, count, key, s.sortScratch);
+  const levelMark = s.markA;
+  const levelStamp = s.levelStamp;
+  const takenY = s.hi;
+  for (let g = 0; g < count; ) {
+    let end = g + 1;
+    while (end < count && key[places[end]] === key[places[g]]) end++;
+    let takenCount = 0;
+    for (let m = g; m < end; m++) {
+      const id = unionNodes[places[m]];
+      const base = generation[id] * ROW_PITCH + UNION_LEVEL - UNION_SIZE / 2;
+      let k = levelMark[id] === levelStamp ? s.level[id] : 0;
+      let y = base - STAGGER_STEP * k;
+      for (let steps = 0; steps < STAGGER_BUMPS && isTaken(takenY, takenCount, y); steps++) {
+        k++;
+        y = base - STAGGER_STEP * k;
+      }
+      if (!isTaken(takenY, takenCount, y)) takenY[takenCount++] = y;
+      s.height[id] = y;
+    }
+    g = end;
+  }
 }
 
-function average(values: readonly number[]): number {
-  let sum = 0;
-  for (const v of values) sum += v;
-  return sum / values.length;
+function isTaken(takenY: Float64Array, count: number, y: number): boolean {
+  for (let i = 0; i < count; i++) if (takenY[i] === y) return true;
+  return false;
 }

@@ -6,229 +6,383 @@
  * sibling are moved next to the married block, on the side that crosses fewer foreign families on the way to the
  * parents.
  */
-import type { NodeId } from './graph.ts';
-import { CENTRING_OFFSET, type Placement, type PlacementBasis, SIBLING_SPACING } from './placement-rules.ts';
-import { sortedByKey } from './stable-order.ts';
-
-interface Obstacle {
-  readonly at: number;
-  /** The filiation source the obstacle stands for: a child's parent, or the source itself. */
-  readonly owner: NodeId;
-}
-
-interface RowView {
-  /** Existing nodes of the row, in row order. */
-  readonly ids: readonly NodeId[];
-  readonly indexOf: ReadonlyMap<NodeId, number>;
-  /** Obstacles of the row, sorted by position; kept sorted as persons move. */
-  readonly obstacles: Obstacle[];
-  /** Where each node with an x stands for the free-place test (a union by its centring position), sorted. */
-  readonly standing: number[];
-  /** Node ids with an x, sorted by x, and their x. */
-  readonly byX: NodeId[];
-  readonly byXValues: number[];
-}
+import { lowerBoundIn, sortByKey, upperBoundIn } from './dense-sort.ts';
+import { CENTRING_OFFSET, type DenseBasis, type Placement, SIBLING_SPACING } from './placement-rules.ts';
 
 /** What regrouping needs of each filiation source that does not depend on the order being placed. */
-interface SourceInfo {
-  readonly source: NodeId;
-  /** Existing children, without repeats, in child order. */
-  readonly children: readonly NodeId[];
-  readonly isChild: ReadonlySet<NodeId>;
-  readonly married: readonly NodeId[];
-  readonly isMarried: ReadonlySet<NodeId>;
-  /** The married children, their unions and those unions' partners. */
-  readonly block: ReadonlySet<NodeId>;
-}
-
 interface SourceTable {
-  readonly sources: readonly SourceInfo[];
-  readonly sourcesByGeneration: ReadonlyMap<number, readonly NodeId[]>;
+  /** The sources with existing children, in the structure's order. */
+  readonly sources: Int32Array;
+  /** Per source number: existing children without repeats, in child order; the married ones; the married block. */
+  readonly children: Lists;
+  readonly married: Lists;
+  /** The married children, their unions and those unions' partners. */
+  readonly block: Lists;
+  /** Sources (in the structure's order) that have an existing child in each generation. */
+  readonly sourcesByGeneration: ReadonlyMap<number, Int32Array>;
+  /** Per node number: the generations of its existing children when it is a source (a single parent moves). */
+  readonly childGenerations: ReadonlyMap<number, readonly number[]>;
 }
 
-const tables = new WeakMap<PlacementBasis, SourceTable>();
+interface Lists {
+  readonly start: Int32Array;
+  readonly items: Int32Array;
+}
+
+const tables = new WeakMap<DenseBasis, SourceTable>();
 
 function sourceTable(p: Placement): SourceTable {
-  const known = tables.get(p.basis);
+  const known = tables.get(p.d);
   if (known) return known;
   const { childrenByUnion, unionsByPerson, parentsByUnion } = p.basis.structure;
   const { nodeById } = p.basis;
-  const sources: SourceInfo[] = [];
-  const sourcesByGeneration = new Map<number, NodeId[]>();
+  const { indexOf, generation, size } = p.d;
+  const number = (id: string) => indexOf.get(id)!;
+  const sources: number[] = [];
+  const byGeneration = new Map<number, number[]>();
+  const childGenerations = new Map<number, number[]>();
+  const children: number[][] = [];
+  const married: number[][] = [];
+  const block: number[][] = [];
   for (const [source, allChildren] of childrenByUnion) {
-    const children = [...new Set(allChildren)].filter((c) => nodeById.has(c));
-    const seen = new Set<number>();
-    for (const c of children) {
-      const g = p.generationOf(c);
-      if (seen.has(g)) continue;
-      seen.add(g);
-      const list = sourcesByGeneration.get(g);
-      if (list) list.push(source);
-      else sourcesByGeneration.set(g, [source]);
+    const existing = [...new Set(allChildren)].filter((c) => nodeById.has(c)).map(number);
+    const generations = [...new Set(existing.map((c) => generation[c]))];
+    for (const g of generations) {
+      const list = byGeneration.get(g);
+      if (list) list.push(number(source));
+      else byGeneration.set(g, [number(source)]);
     }
-    if (children.length === 0) continue;
-    const married = children.filter((c) => (unionsByPerson.get(c)?.length ?? 0) > 0);
-    const block = new Set<NodeId>(married);
-    for (const m of married) {
+    childGenerations.set(number(source), generations);
+    if (existing.length === 0) continue;
+    const marriedIds = [...new Set(allChildren)]
+      .filter((c) => nodeById.has(c) && (unionsByPerson.get(c)?.length ?? 0) > 0);
+    const blockIds = new Set<string>(marriedIds);
+    for (const m of marriedIds) {
       for (const u of unionsByPerson.get(m) ?? []) {
-        block.add(u);
-        for (const q of parentsByUnion.get(u) ?? []) block.add(q);
+        blockIds.add(u);
+        for (const q of parentsByUnion.get(u) ?? []) blockIds.add(q);
       }
     }
-    sources.push({ source, children, isChild: new Set(children), married, isMarried: new Set(married), block });
+    sources.push(number(source));
+    children.push(existing);
+    married.push(marriedIds.map(number));
+    block.push([...blockIds].map(number));
   }
-  const table = { sources, sourcesByGeneration };
-  tables.set(p.basis, table);
+  const lists = (per: number[][]): Lists => {
+    const start = new Int32Array(size + 1);
+    sources.forEach((source, k) => (start[source + 1] = per[k].length));
+    for (let i = 0; i < size; i++) start[i + 1] += start[i];
+    const items = new Int32Array(start[size]);
+    sources.forEach((source, k) => items.set(per[k], start[source]));
+    return { start, items };
+  };
+  const table: SourceTable = {
+    sources: Int32Array.from(sources),
+    children: lists(children),
+    married: lists(married),
+    block: lists(block),
+    sourcesByGeneration: new Map([...byGeneration].map(([g, list]) => [g, Int32Array.from(list)])),
+    childGenerations,
+  };
+  tables.set(p.d, table);
   return table;
 }
 
-export function regroupSiblings(p: Placement): void {
-  const { childrenByUnion, parentUnionOfPerson } = p.basis.structure;
-  const { nodeById } = p.basis;
-  const x = (id: NodeId) => p.effectiveX(id);
-  const { sources, sourcesByGeneration } = sourceTable(p);
+/**
+ * One row as regrouping sees it, built when first needed in a pass and kept in step as persons move. The arrays
+ * have room for the whole row; the lengths say how much is in use.
+ */
+interface RowView {
+  /** Pass stamp when built for the current pass. */
+  built: number;
+  /** The row of the order it shows, or −1 when the order has none for its generation. */
+  row: number;
+  /** Existing nodes of the row, in row order. */
+  ids: Int32Array;
+  idCount: number;
+  /** Obstacles of the row (where they stand, and the source each stands for), sorted by position. */
+  obstacleAt: Float64Array;
+  obstacleOwner: Int32Array;
+  obstacleCount: number;
+  /** Where each node with an x stands for the free-place test (a union by its centring position), sorted. */
+  standing: Float64Array;
+  standingCount: number;
+  /** Nodes with an x, sorted by x, and their x. */
+  byX: Int32Array;
+  byXValues: Float64Array;
+  byXCount: number;
+}
 
-  const views = new Map<number, RowView>();
-  const viewOf = (generation: number): RowView => {
-    const known = views.get(generation);
-    if (known) return known;
-    const ids = (p.order.get(generation) ?? []).filter((id) => nodeById.has(id));
-    const indexOf = new Map<NodeId, number>();
-    ids.forEach((id, i) => indexOf.set(id, i));
-    const obstacles: Obstacle[] = [];
-    const standing: number[] = [];
-    const byX: NodeId[] = [];
-    for (const id of ids) {
-      const at = x(id);
-      if (at === undefined) continue;
-      byX.push(id);
-      standing.push(p.isUnion(id) ? at + CENTRING_OFFSET : at);
-      const parent = p.isUnion(id) ? undefined : parentUnionOfPerson.get(id);
-      if (parent !== undefined) obstacles.push({ at, owner: parent });
+interface Scratch {
+  readonly views: Map<number, RowView>;
+  /** Place of each node in its view's ids. */
+  readonly viewPlace: Int32Array;
+  readonly childMark: Int32Array;
+  readonly marriedMark: Int32Array;
+  readonly blockMark: Int32Array;
+  readonly looseMark: Int32Array;
+  readonly list: Int32Array;
+  readonly loose: Int32Array;
+  readonly key: Float64Array;
+  readonly sortScratch: Int32Array;
+  /** Entry numbers and their keys, to sort a view's obstacles. */
+  readonly entries: Int32Array;
+  readonly entryKey: Float64Array;
+  readonly entryOwner: Int32Array;
+}
+
+const scratches = new WeakMap<Placement, Scratch>();
+
+function scratchOf(p: Placement): Scratch {
+  let s = scratches.get(p);
+  if (s) return s;
+  const n = p.d.size;
+  s = {
+    views: new Map(),
+    viewPlace: new Int32Array(n),
+    childMark: new Int32Array(n),
+    marriedMark: new Int32Array(n),
+    blockMark: new Int32Array(n),
+    looseMark: new Int32Array(n),
+    list: new Int32Array(n),
+    loose: new Int32Array(n),
+    key: new Float64Array(n),
+    sortScratch: new Int32Array(2 * n + 1),
+    entries: new Int32Array(2 * n + 1),
+    entryKey: new Float64Array(2 * n + 1),
+    entryOwner: new Int32Array(2 * n + 1),
+  };
+  scratches.set(p, s);
+  return s;
+}
+
+export function regroupSiblings(p: Placement): void {
+  const { x, rowIds, rowStart } = p;
+  const { exists, union, parentUnion, generation, pinned, size } = p.d;
+  const table = sourceTable(p);
+  const s = scratchOf(p);
+  const { viewPlace, key } = s;
+  const pass = p.stamp();
+
+  const viewOf = (g: number): RowView => {
+    let view = s.views.get(g);
+    if (!view) {
+      const sourceCount = table.sourcesByGeneration.get(g)?.length ?? 0;
+      view = {
+        built: 0,
+        row: -1,
+        ids: new Int32Array(size),
+        idCount: 0,
+        obstacleAt: new Float64Array(size + sourceCount),
+        obstacleOwner: new Int32Array(size + sourceCount),
+        obstacleCount: 0,
+        standing: new Float64Array(size),
+        standingCount: 0,
+        byX: new Int32Array(size),
+        byXValues: new Float64Array(size),
+        byXCount: 0,
+      };
+      s.views.set(g, view);
     }
-    for (const source of sourcesByGeneration.get(generation) ?? []) {
-      const at = x(source);
-      if (at !== undefined) obstacles.push({ at: at + CENTRING_OFFSET, owner: source });
+    if (view.built === pass) return view;
+    view.built = pass;
+    const r = p.rowOf(g);
+    view.row = r;
+    let idCount = 0;
+    let standingCount = 0;
+    let byXCount = 0;
+    let entries = 0;
+    if (r !== -1) {
+      for (let k = rowStart[r]; k < rowStart[r + 1]; k++) {
+        const id = rowIds[k];
+        if (!exists[id]) continue;
+        viewPlace[id] = idCount;
+        view.ids[idCount++] = id;
+        if (!p.hasEffectiveX(id)) continue;
+        const at = p.effectiveX(id);
+        key[id] = at;
+        view.byX[byXCount++] = id;
+        view.standing[standingCount++] = union[id] ? at + CENTRING_OFFSET : at;
+        const parent = union[id] ? -1 : parentUnion[id];
+        if (parent !== -1) {
+          s.entryKey[entries] = at;
+          s.entryOwner[entries++] = parent;
+        }
+      }
     }
-    obstacles.sort((a, b) => a.at - b.at);
-    standing.sort((a, b) => a - b);
-    const withX = sortedByKey(
-      byX.map((id) => [x(id)!, id] as const),
-      (e) => e[0],
-    );
-    const view: RowView = {
-      ids,
-      indexOf,
-      obstacles,
-      standing,
-      byX: withX.map((e) => e[1]),
-      byXValues: withX.map((e) => e[0]),
-    };
-    views.set(generation, view);
+    const sources = table.sourcesByGeneration.get(g);
+    if (sources) {
+      for (let k = 0; k < sources.length; k++) {
+        const source = sources[k];
+        if (!p.hasEffectiveX(source)) continue;
+        s.entryKey[entries] = p.effectiveX(source) + CENTRING_OFFSET;
+        s.entryOwner[entries++] = source;
+      }
+    }
+    for (let e = 0; e < entries; e++) s.entries[e] = e;
+    sortByKey(s.entries, entries, s.entryKey, s.sortScratch);
+    for (let e = 0; e < entries; e++) {
+      view.obstacleAt[e] = s.entryKey[s.entries[e]];
+      view.obstacleOwner[e] = s.entryOwner[s.entries[e]];
+    }
+    view.obstacleCount = entries;
+    view.standing.subarray(0, standingCount).sort();
+    view.standingCount = standingCount;
+    sortByKey(view.byX, byXCount, key, s.sortScratch);
+    for (let k = 0; k < byXCount; k++) view.byXValues[k] = key[view.byX[k]];
+    view.byXCount = byXCount;
+    view.idCount = idCount;
     return view;
   };
+  const builtView = (g: number): RowView | undefined => {
+    const view = s.views.get(g);
+    return view && view.built === pass ? view : undefined;
+  };
+  /** Whether node c stands in the view's ids. */
+  const inView = (view: RowView, c: number) => view.row !== -1 && exists[c] === 1 && p.rowOfNode(c) === view.row;
+
   /** Moves a person and keeps the sorted rows already built in step with it. */
-  const moveTo = (id: NodeId, to: number) => {
-    const from = p.x.get(id);
-    if (from === undefined || from === to || p.isPinned(id)) return;
-    p.x.set(id, to);
-    const own = views.get(p.generationOf(id));
+  const moveTo = (id: number, to: number) => {
+    if (!p.has[id] || pinned[id]) return;
+    const from = x[id];
+    if (from === to) return;
+    x[id] = to;
+    const own = builtView(generation[id]);
     if (own) {
-      const parent = parentUnionOfPerson.get(id);
-      if (parent !== undefined) moveObstacle(own.obstacles, from, to, parent);
-      moveValue(own.standing, from, to);
-      const at = indexOfId(own.byXValues, own.byX, from, id);
+      const parent = parentUnion[id];
+      if (parent !== -1) moveObstacle(own, from, to, parent);
+      moveValue(own, from, to);
+      const at = indexOfId(own.byXValues, own.byX, own.byXCount, from, id);
       if (at >= 0) {
-        own.byX.splice(at, 1);
-        own.byXValues.splice(at, 1);
-        const into = upperBound(own.byXValues, to, (v) => v);
-        own.byX.splice(into, 0, id);
-        own.byXValues.splice(into, 0, to);
+        const end = own.byXCount;
+        own.byX.copyWithin(at, at + 1, end);
+        own.byXValues.copyWithin(at, at + 1, end);
+        const into = upperBoundIn(own.byXValues, 0, end - 1, to);
+        own.byX.copyWithin(into + 1, into, end - 1);
+        own.byXValues.copyWithin(into + 1, into, end - 1);
+        own.byX[into] = id;
+        own.byXValues[into] = to;
       }
     }
     // As a single parent, the person also stands as an obstacle in its children's row.
-    const generations = new Set((childrenByUnion.get(id) ?? []).filter((c) => nodeById.has(c)).map((c) => p.generationOf(c)));
-    for (const g of generations) {
-      const view = views.get(g);
-      if (view) moveObstacle(view.obstacles, from + CENTRING_OFFSET, to + CENTRING_OFFSET, id);
+    const generations = table.childGenerations.get(id);
+    if (generations) {
+      for (const g of generations) {
+        const view = builtView(g);
+        if (view) moveObstacle(view, from + CENTRING_OFFSET, to + CENTRING_OFFSET, id);
+      }
     }
   };
 
-  for (const { source, children, isChild, married, isMarried, block } of sources) {
-    const sourceX = x(source);
-    if (sourceX === undefined) continue;
-    const b = sourceX + CENTRING_OFFSET;
-    const generation = p.generationOf(children[0]);
-    const row = viewOf(generation);
+  const { sources, children, married, block } = table;
+  const { childMark, marriedMark, blockMark, looseMark, list, loose } = s;
+  for (let k = 0; k < sources.length; k++) {
+    const source = sources[k];
+    if (!p.hasEffectiveX(source)) continue;
+    const b = p.effectiveX(source) + CENTRING_OFFSET;
+    const childFrom = children.start[source];
+    const childTo = children.start[source + 1];
+    const row = viewOf(generation[children.items[childFrom]]);
 
     /** Foreign obstacles strictly between two positions. */
     const between = (from: number, to: number): number => {
       const lo = Math.min(from, to);
       const hi = Math.max(from, to);
-      let count = countInside(row.obstacles, lo, hi, (o) => o.at);
-      for (const c of children) {
-        const at = x(c);
-        if (at !== undefined && row.indexOf.has(c) && parentUnionOfPerson.get(c) === source && lo < at && at < hi) {
-          count--;
-        }
+      let count =
+        lo < hi
+          ? lowerBoundIn(row.obstacleAt, 0, row.obstacleCount, hi) - upperBoundIn(row.obstacleAt, 0, row.obstacleCount, lo)
+          : 0;
+      for (let i = childFrom; i < childTo; i++) {
+        const c = children.items[i];
+        if (!p.hasEffectiveX(c) || !inView(row, c) || parentUnion[c] !== source) continue;
+        const at = p.effectiveX(c);
+        if (lo < at && at < hi) count--;
       }
       // The source's own place under itself was counted among the obstacles of this row.
       if (lo < b && b < hi) count--;
       return count;
     };
 
-    if (married.length === 0) {
-      const placed = children.filter((c) => row.indexOf.has(c) && x(c) !== undefined);
-      if (placed.length === 0) continue;
-      const xs = placed.map((c) => x(c)!);
-      if (between(Math.min(b, ...xs), Math.max(b, ...xs)) === 0) continue;
-      placed.sort((c1, c2) => x(c1)! - x(c2)!);
-      const first = b - ((placed.length - 1) * SIBLING_SPACING) / 2;
-      const last = first + (placed.length - 1) * SIBLING_SPACING;
-      const lo = first - SIBLING_SPACING;
-      const hi = last + SIBLING_SPACING;
-      let others = countInside(row.standing, lo, hi, (v) => v);
-      for (const c of placed) if (lo < x(c)! && x(c)! < hi) others--;
+    const marriedFrom = married.start[source];
+    const marriedTo = married.start[source + 1];
+    if (marriedFrom === marriedTo) {
+      let placed = 0;
+      let lo = b;
+      let hi = b;
+      for (let i = childFrom; i < childTo; i++) {
+        const c = children.items[i];
+        if (!inView(row, c) || !p.hasEffectiveX(c)) continue;
+        list[placed++] = c;
+      }
+      if (placed === 0) continue;
+      for (let i = 0; i < placed; i++) {
+        lo = Math.min(lo, p.effectiveX(list[i]));
+        hi = Math.max(hi, p.effectiveX(list[i]));
+      }
+      if (between(lo, hi) === 0) continue;
+      for (let i = 0; i < placed; i++) key[list[i]] = p.effectiveX(list[i]);
+      sortByKey(list, placed, key, s.sortScratch);
+      const first = b - ((placed - 1) * SIBLING_SPACING) / 2;
+      const last = first + (placed - 1) * SIBLING_SPACING;
+      const freeFrom = first - SIBLING_SPACING;
+      const freeTo = last + SIBLING_SPACING;
+      let others =
+        freeFrom < freeTo
+          ? lowerBoundIn(row.standing, 0, row.standingCount, freeTo) -
+            upperBoundIn(row.standing, 0, row.standingCount, freeFrom)
+          : 0;
+      for (let i = 0; i < placed; i++) {
+        const at = p.effectiveX(list[i]);
+        if (freeFrom < at && at < freeTo) others--;
+      }
       if (others > 0) continue;
-      placed.forEach((c, k) => moveTo(c, first + k * SIBLING_SPACING));
+      for (let i = 0; i < placed; i++) moveTo(list[i], first + i * SIBLING_SPACING);
       continue;
     }
 
-    if (children.length < 2 || married.length === children.length) continue;
+    if (childTo - childFrom < 2 || marriedTo - marriedFrom === childTo - childFrom) continue;
+    const stamp = p.stamp();
+    for (let i = childFrom; i < childTo; i++) childMark[children.items[i]] = stamp;
+    for (let i = marriedFrom; i < marriedTo; i++) marriedMark[married.items[i]] = stamp;
     const reachesMarried = (start: number, step: number): boolean => {
-      for (let i = start + step; i >= 0 && i < row.ids.length; i += step) {
+      for (let i = start + step; i >= 0 && i < row.idCount; i += step) {
         const id = row.ids[i];
-        if (!isChild.has(id)) return false;
-        if (isMarried.has(id)) return true;
+        if (childMark[id] !== stamp) return false;
+        if (marriedMark[id] === stamp) return true;
       }
       return false;
     };
-    const loose = children.filter((c) => {
-      if (isMarried.has(c)) return false;
-      const i = row.indexOf.get(c);
-      return i !== undefined && !reachesMarried(i, -1) && !reachesMarried(i, 1);
-    });
-    if (loose.length === 0) continue;
-    const isLoose = new Set(loose);
-
-    let start: NodeId | undefined;
-    for (const m of married) {
-      const at = x(m);
-      if (at !== undefined && (start === undefined || Math.abs(at - b) < Math.abs(x(start)! - b))) start = m;
+    let looseCount = 0;
+    for (let i = childFrom; i < childTo; i++) {
+      const c = children.items[i];
+      if (marriedMark[c] === stamp || !inView(row, c)) continue;
+      const place = viewPlace[c];
+      if (reachesMarried(place, -1) || reachesMarried(place, 1)) continue;
+      loose[looseCount++] = c;
+      looseMark[c] = stamp;
     }
-    if (start === undefined) continue;
-    const sorted = row.byX;
-    const startIndex = indexOfId(row.byXValues, row.byX, x(start)!, start);
+    if (looseCount === 0) continue;
+
+    let start = -1;
+    for (let i = marriedFrom; i < marriedTo; i++) {
+      const m = married.items[i];
+      if (!p.hasEffectiveX(m)) continue;
+      if (start === -1 || Math.abs(p.effectiveX(m) - b) < Math.abs(p.effectiveX(start) - b)) start = m;
+    }
+    if (start === -1) continue;
+    const startIndex = indexOfId(row.byXValues, row.byX, row.byXCount, p.effectiveX(start), start);
     if (startIndex < 0) continue;
-    const joins = (id: NodeId) => (block.has(id) || isChild.has(id)) && !isLoose.has(id);
+    for (let i = block.start[source]; i < block.start[source + 1]; i++) blockMark[block.items[i]] = stamp;
+    const joins = (id: number) =>
+      (blockMark[id] === stamp || childMark[id] === stamp) && looseMark[id] !== stamp;
+    const sorted = row.byX;
     let lo = startIndex;
     while (lo > 0 && joins(sorted[lo - 1])) lo--;
     let hi = startIndex;
-    while (hi < sorted.length - 1 && joins(sorted[hi + 1])) hi++;
-    const n = x(sorted[lo])!;
-    const pEnd = x(sorted[hi])!;
+    while (hi < row.byXCount - 1 && joins(sorted[hi + 1])) hi++;
+    const n = p.effectiveX(sorted[lo]);
+    const pEnd = p.effectiveX(sorted[hi]);
 
-    const count = loose.length;
     const leftNearest = n - SIBLING_SPACING;
     const rightNearest = pEnd + SIBLING_SPACING;
     const leftObstacles = between(leftNearest, b);
@@ -237,59 +391,41 @@ export function regroupSiblings(p: Placement): void {
       leftObstacles !== rightObstacles
         ? leftObstacles < rightObstacles
         : Math.abs(leftNearest - b) <= Math.abs(rightNearest - b);
-    loose.forEach((c, t) =>
-      moveTo(c, goLeft ? n - (count - t) * SIBLING_SPACING : pEnd + (t + 1) * SIBLING_SPACING),
-    );
+    for (let t = 0; t < looseCount; t++) {
+      moveTo(loose[t], goLeft ? n - (looseCount - t) * SIBLING_SPACING : pEnd + (t + 1) * SIBLING_SPACING);
+    }
   }
 }
 
-function moveObstacle(obstacles: Obstacle[], from: number, to: number, owner: NodeId): void {
-  for (let i = lowerBound(obstacles, from, (o) => o.at); i < obstacles.length && obstacles[i].at === from; i++) {
-    if (obstacles[i].owner !== owner) continue;
-    obstacles.splice(i, 1);
-    obstacles.splice(upperBound(obstacles, to, (o) => o.at), 0, { at: to, owner });
+function moveObstacle(view: RowView, from: number, to: number, owner: number): void {
+  const at = view.obstacleAt;
+  const owners = view.obstacleOwner;
+  const end = view.obstacleCount;
+  for (let i = lowerBoundIn(at, 0, end, from); i < end && at[i] === from; i++) {
+    if (owners[i] !== owner) continue;
+    at.copyWithin(i, i + 1, end);
+    owners.copyWithin(i, i + 1, end);
+    const into = upperBoundIn(at, 0, end - 1, to);
+    at.copyWithin(into + 1, into, end - 1);
+    owners.copyWithin(into + 1, into, end - 1);
+    at[into] = to;
+    owners[into] = owner;
     return;
   }
 }
 
-function moveValue(values: number[], from: number, to: number): void {
-  const i = lowerBound(values, from, (v) => v);
-  if (i >= values.length || values[i] !== from) return;
-  values.splice(i, 1);
-  values.splice(upperBound(values, to, (v) => v), 0, to);
+function moveValue(view: RowView, from: number, to: number): void {
+  const values = view.standing;
+  const end = view.standingCount;
+  const i = lowerBoundIn(values, 0, end, from);
+  if (i >= end || values[i] !== from) return;
+  values.copyWithin(i, i + 1, end);
+  const into = upperBoundIn(values, 0, end - 1, to);
+  values.copyWithin(into + 1, into, end - 1);
+  values[into] = to;
 }
 
-function indexOfId(values: readonly number[], ids: readonly NodeId[], x: number, id: NodeId): number {
-  for (let i = lowerBound(values, x, (v) => v); i < values.length && values[i] === x; i++) if (ids[i] === id) return i;
+function indexOfId(values: Float64Array, ids: Int32Array, count: number, x: number, id: number): number {
+  for (let i = lowerBoundIn(values, 0, count, x); i < count && values[i] === x; i++) if (ids[i] === id) return i;
   return -1;
-}
-
-/** How many sorted values lie strictly between lo and hi. */
-function countInside<T>(sorted: readonly T[], lo: number, hi: number, valueOf: (item: T) => number): number {
-  if (!(lo < hi)) return 0;
-  return lowerBound(sorted, hi, valueOf) - upperBound(sorted, lo, valueOf);
-}
-
-/** First index whose value is ≥ v. */
-function lowerBound<T>(sorted: readonly T[], v: number, valueOf: (item: T) => number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (valueOf(sorted[mid]) < v) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
-
-/** First index whose value is > v. */
-function upperBound<T>(sorted: readonly T[], v: number, valueOf: (item: T) => number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (valueOf(sorted[mid]) <= v) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
 }
