@@ -19,9 +19,17 @@ import {
   swapBlocks,
   swapPartners,
 } from './order-moves.ts';
-import { type NodePositions, placePositions, placedNodes } from './placement.ts';
+import { type NodePositions, placePositions, placedNodes, scoredNodes } from './placement.ts';
 import { placementBasis } from './placement-rules.ts';
-import { structuralCrossingsAt } from './crossings.ts';
+import { type CrossingCount, countCrossings, countedLinks } from './crossings.ts';
+import {
+  DrawingIndex,
+  type LinkTable,
+  type SegmentTable,
+  crossingsFrom,
+  linkTable,
+  segmentTable,
+} from './incremental-crossings.ts';
 import {
   type BeforePositions,
   type LayoutScore,
@@ -61,6 +69,8 @@ export interface Evaluation {
   readonly positions: NodePositions;
   readonly score: LayoutScore;
   readonly value: number;
+  /** The structural lines of the placement, kept while the evaluation may serve as a base for the next ones. */
+  readonly drawing?: SegmentTable;
 }
 
 /** Everything a run evaluates candidates against. */
@@ -71,7 +81,12 @@ export class LayoutSearch {
   private readonly scoring: ScoreBasis;
   /** Candidate orders met again (the two branches of the search often try the same ones) are not placed twice. */
   private readonly seen = new Map<string, Evaluation>();
+  /** Indexes of the drawings that candidates were counted from. */
+  private readonly indexes = new WeakMap<Evaluation, DrawingIndex>();
+  private links_: LinkTable | undefined;
   evaluations = 0;
+  /** Evaluations whose crossings were counted from an earlier drawing. */
+  countedFromBase = 0;
 
   constructor(
     readonly nodes: readonly LayoutNode[],
@@ -89,18 +104,35 @@ export class LayoutSearch {
     this.scoring = scoreBasis(nodes, links, structure, before);
   }
 
-  evaluate(order: LayoutOrder): Evaluation {
+  /**
+   * Places and scores an order. `base`, an evaluation the order differs little from, lets the crossings be counted
+   * from its drawing when few lines changed.
+   */
+  evaluate(order: LayoutOrder, base?: Evaluation): Evaluation {
     const key = orderKey(order);
     const known = this.seen.get(key);
     if (known) return known.order === order ? known : { ...known, order };
     this.evaluations++;
     const positions = placePositions(this.nodes, this.nodeById, this.patientId, this.generations, order, this.structure);
-    const score = scorePositions(this.scoring, positions.x, positions.y, () =>
-      structuralCrossingsAt(this.nodes, positions, this.links),
-    );
-    const evaluation = { order, positions, score, value: scoreValue(score) };
+    let drawing: SegmentTable | undefined;
+    const score = scorePositions(this.scoring, positions.x, positions.y, () => {
+      const counted = countedLinks(scoredNodes(this.nodes, positions), this.links);
+      drawing = segmentTable(counted, (this.links_ ??= linkTable(counted)));
+      return this.fromBase(base, drawing) ?? countCrossings(counted);
+    });
+    const evaluation: Evaluation = { order, positions, score, value: scoreValue(score) };
+    // The cache keeps no drawing: a run evaluates dozens of orders and only the best ones serve as bases.
     this.seen.set(key, evaluation);
-    return evaluation;
+    return drawing ? { ...evaluation, drawing } : evaluation;
+  }
+
+  private fromBase(base: Evaluation | undefined, drawing: SegmentTable): CrossingCount | null {
+    if (!base?.drawing) return null;
+    let index = this.indexes.get(base);
+    if (!index) this.indexes.set(base, (index = new DrawingIndex(base.drawing)));
+    const counted = crossingsFrom(index, base.score, drawing);
+    if (counted) this.countedFromBase++;
+    return counted;
   }
 
   /** Sweeps of the sibship moves; each accepted move changes the order the next one starts from. */
@@ -110,7 +142,7 @@ export class LayoutSearch {
       let accepted = false;
       const attempt = (next: LayoutOrder) => {
         if (next === best.order) return;
-        const candidate = this.evaluate(next);
+        const candidate = this.evaluate(next, best);
         if (candidate.value < best.value) {
           best = candidate;
           accepted = true;
@@ -137,7 +169,7 @@ export class LayoutSearch {
         const next = swapPartners(best.order, c.gen, c.i);
         if (next === best.order) continue;
         swaps++;
-        const candidate = this.evaluate(next);
+        const candidate = this.evaluate(next, best);
         if (candidate.value < best.value) {
           best = candidate;
           accepted = true;
@@ -149,7 +181,7 @@ export class LayoutSearch {
     if (faults(best) > 0) {
       const flanked = flankPartners(best.order, this.moves);
       if (flanked !== best.order) {
-        const outcome = this.improveOrder(this.evaluate(flanked));
+        const outcome = this.improveOrder(this.evaluate(flanked, best));
         if (outcome.value < best.value) best = outcome;
       }
     }
@@ -184,7 +216,7 @@ export class LayoutSearch {
         if (spent >= budget) break;
         if (next === best.order) continue;
         spent++;
-        const candidate = this.evaluate(next);
+        const candidate = this.evaluate(next, best);
         if (candidate.value < best.value) {
           best = candidate;
           accepted = true;
@@ -237,7 +269,7 @@ export function layoutGenogram(
 
   const a = search.improveOrder(first);
   const flanked = flankPartners(first.order, search.moves);
-  const b = flanked === first.order ? null : search.improveOrder(search.evaluate(flanked));
+  const b = flanked === first.order ? null : search.improveOrder(search.evaluate(flanked, first));
 
   let winner = search.refineOrder(a);
   if (b) {
@@ -247,7 +279,7 @@ export function layoutGenogram(
 
   const rememberedOrder = applyStoredOrder(remembered, search.structure.order);
   if (rememberedOrder) {
-    const kept = search.evaluate(rememberedOrder);
+    const kept = search.evaluate(rememberedOrder, winner);
     if (keepsRememberedOrder(winner.value, kept.value)) winner = kept;
   }
   return { places: placedNodes(nodes, winner.positions), ordre: orderToRecord(winner.order), score: winner.score };

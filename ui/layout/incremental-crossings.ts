@@ -1,0 +1,321 @@
+/**
+ * Crossings of a drawing counted from those of a drawing it differs little from.
+ *
+ * The search places and scores dozens of candidate orders, most of which move only a few nodes of the order they
+ * are compared with. Their structural lines are then the same as before except for the lines of a few links, and
+ * the count changes only by the crossings those lines take part in: the count of the earlier drawing, less what the
+ * changed links crossed there, plus what they cross now. The unchanged lines are found through an index of the
+ * earlier drawing (horizontal lines by y, vertical lines by x), so the work follows the number of changed lines.
+ */
+import type { CrossingCount, CountedLink } from './crossings.ts';
+
+/** The structural links of one run, in drawing order, as the crossing count tells them apart. */
+export interface LinkTable {
+  readonly ids: readonly string[];
+  readonly partner: Uint8Array;
+  /** The union a children's line leaves or a couple line ends on, as a number; −1 for none. */
+  readonly exemptUnion: Int32Array;
+  readonly filiationFromUnion: Uint8Array;
+}
+
+/** The segments of one drawing: those of link k are the indices start[k] … start[k + 1] − 1. */
+export interface SegmentTable {
+  readonly links: LinkTable;
+  readonly start: Int32Array;
+  readonly x1: Float64Array;
+  readonly y1: Float64Array;
+  readonly x2: Float64Array;
+  readonly y2: Float64Array;
+}
+
+export function linkTable(links: readonly CountedLink[]): LinkTable {
+  const unions = new Map<string, number>();
+  const exemptUnion = new Int32Array(links.length).fill(-1);
+  links.forEach((link, k) => {
+    if (link.exemptUnion === null) return;
+    let n = unions.get(link.exemptUnion);
+    if (n === undefined) unions.set(link.exemptUnion, (n = unions.size));
+    exemptUnion[k] = n;
+  });
+  return {
+    ids: links.map((link) => link.id),
+    partner: Uint8Array.from(links, (link) => (link.partner ? 1 : 0)),
+    exemptUnion,
+    filiationFromUnion: Uint8Array.from(links, (link) => (link.filiationFromUnion ? 1 : 0)),
+  };
+}
+
+/** The drawing's segments as columns; `table` must describe the same links in the same order. */
+export function segmentTable(links: readonly CountedLink[], table: LinkTable): SegmentTable {
+  if (links.length !== table.ids.length || links.some((link, k) => link.id !== table.ids[k])) {
+    throw new Error('the drawing holds other links than the table');
+  }
+  const start = new Int32Array(links.length + 1);
+  links.forEach((link, k) => (start[k + 1] = start[k] + link.segments.length));
+  const total = start[links.length];
+  const x1 = new Float64Array(total);
+  const y1 = new Float64Array(total);
+  const x2 = new Float64Array(total);
+  const y2 = new Float64Array(total);
+  let i = 0;
+  for (const link of links) {
+    for (const s of link.segments) {
+      x1[i] = s.x1;
+      y1[i] = s.y1;
+      x2[i] = s.x2;
+      y2[i] = s.y2;
+      i++;
+    }
+  }
+  return { links: table, start, x1, y1, x2, y2 };
+}
+
+function orientation(ax: number, ay: number, bx: number, by: number, cx: number, cy: number): number {
+  return Math.sign((bx - ax) * (cy - ay) - (by - ay) * (cx - ax));
+}
+
+/** Each segment's ends strictly on opposite sides of the other's line. */
+function crossesProperly(d: SegmentTable, i: number, e: SegmentTable, j: number): boolean {
+  const ax = d.x1[i];
+  const ay = d.y1[i];
+  const bx = d.x2[i];
+  const by = d.y2[i];
+  const cx = e.x1[j];
+  const cy = e.y1[j];
+  const dx = e.x2[j];
+  const dy = e.y2[j];
+  const o1 = orientation(ax, ay, bx, by, cx, cy);
+  const o2 = orientation(ax, ay, bx, by, dx, dy);
+  if (o1 === 0 || o2 === 0 || o1 === o2) return false;
+  const o3 = orientation(cx, cy, dx, dy, ax, ay);
+  const o4 = orientation(cx, cy, dx, dy, bx, by);
+  return o3 !== 0 && o4 !== 0 && o3 !== o4;
+}
+
+/** Index of one drawing: horizontal segments sorted by y, vertical ones by x, the others listed. */
+export class DrawingIndex {
+  readonly linkOf: Int32Array;
+  readonly horizontals: Int32Array;
+  readonly hy: Float64Array;
+  readonly verticals: Int32Array;
+  readonly vx: Float64Array;
+  readonly sloped: Int32Array;
+
+  constructor(readonly drawing: SegmentTable) {
+    const { start, x1, y1, x2, y2 } = drawing;
+    const total = x1.length;
+    this.linkOf = new Int32Array(total);
+    for (let k = 0; k + 1 < start.length; k++) this.linkOf.fill(k, start[k], start[k + 1]);
+    const h: number[] = [];
+    const v: number[] = [];
+    const s: number[] = [];
+    for (let i = 0; i < total; i++) {
+      if (y1[i] === y2[i]) {
+        if (x1[i] !== x2[i]) h.push(i);
+      } else if (x1[i] === x2[i]) v.push(i);
+      else s.push(i);
+    }
+    h.sort((a, b) => y1[a] - y1[b]);
+    v.sort((a, b) => x1[a] - x1[b]);
+    this.horizontals = Int32Array.from(h);
+    this.hy = Float64Array.from(h, (i) => y1[i]);
+    this.verticals = Int32Array.from(v);
+    this.vx = Float64Array.from(v, (i) => x1[i]);
+    this.sloped = Int32Array.from(s);
+  }
+}
+
+/** First index whose value is greater than `value`. */
+function after(values: Float64Array, value: number): number {
+  let lo = 0;
+  let hi = values.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (values[mid] <= value) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** First index whose value is at least `value`. */
+function atOrAfter(values: Float64Array, value: number): number {
+  let lo = 0;
+  let hi = values.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (values[mid] < value) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** Counts crossings into fil and conj, skipping pairs within one link and the exempt pairs. */
+class Tally {
+  fil = 0;
+  conj = 0;
+
+  constructor(private readonly links: LinkTable) {}
+
+  add(a: number, b: number, sign: number): void {
+    const { partner, exemptUnion, filiationFromUnion } = this.links;
+    if (a === b) return;
+    if (
+      exemptUnion[a] !== -1 &&
+      exemptUnion[a] === exemptUnion[b] &&
+      ((filiationFromUnion[a] && partner[b]) || (filiationFromUnion[b] && partner[a]))
+    ) {
+      return;
+    }
+    if (partner[a] || partner[b]) this.conj += sign;
+    else this.fil += sign;
+  }
+}
+
+/**
+ * Adds (sign 1) or takes back (sign −1) the crossings of segment i of `drawing`, a segment of link `link`, with the
+ * segments of `index` whose link is not marked in `skip`.
+ */
+function crossingsWithIndex(
+  drawing: SegmentTable,
+  i: number,
+  link: number,
+  index: DrawingIndex,
+  skip: Uint8Array,
+  tally: Tally,
+  sign: number,
+): void {
+  const base = index.drawing;
+  const { linkOf } = index;
+  const sx1 = drawing.x1[i];
+  const sy1 = drawing.y1[i];
+  const sx2 = drawing.x2[i];
+  const sy2 = drawing.y2[i];
+  const left = sx1 < sx2 ? sx1 : sx2;
+  const right = sx1 < sx2 ? sx2 : sx1;
+  const top = sy1 < sy2 ? sy1 : sy2;
+  const bottom = sy1 < sy2 ? sy2 : sy1;
+  if (sy1 === sy2 && sx1 === sx2) return;
+  const horizontal = sy1 === sy2;
+  const vertical = sx1 === sx2;
+
+  if (!horizontal) {
+    // Horizontal segments whose y lies within this one's height.
+    const { horizontals, hy } = index;
+    for (let k = vertical ? after(hy, top) : atOrAfter(hy, top); k < hy.length && hy[k] <= bottom; k++) {
+      const j = horizontals[k];
+      const other = linkOf[j];
+      if (skip[other]) continue;
+      if (vertical) {
+        if (hy[k] === bottom) break;
+        const a = base.x1[j];
+        const b = base.x2[j];
+        if (!(a < b ? a < sx1 && sx1 < b : b < sx1 && sx1 < a)) continue;
+      } else if (!crossesProperly(drawing, i, base, j)) continue;
+      tally.add(link, other, sign);
+    }
+  }
+  if (!vertical) {
+    // Vertical segments whose x lies within this one's width.
+    const { verticals, vx } = index;
+    for (let k = horizontal ? after(vx, left) : atOrAfter(vx, left); k < vx.length && vx[k] <= right; k++) {
+      const j = verticals[k];
+      const other = linkOf[j];
+      if (skip[other]) continue;
+      if (horizontal) {
+        if (vx[k] === right) break;
+        const a = base.y1[j];
+        const b = base.y2[j];
+        if (!(a < b ? a < sy1 && sy1 < b : b < sy1 && sy1 < a)) continue;
+      } else if (!crossesProperly(drawing, i, base, j)) continue;
+      tally.add(link, other, sign);
+    }
+  }
+  for (let k = 0; k < index.sloped.length; k++) {
+    const j = index.sloped[k];
+    const other = linkOf[j];
+    if (skip[other] || !crossesProperly(drawing, i, base, j)) continue;
+    tally.add(link, other, sign);
+  }
+}
+
+/** The links whose segments differ between the two drawings of the same links. */
+export function changedLinks(before: SegmentTable, now: SegmentTable): number[] {
+  const changed: number[] = [];
+  const count = before.start.length - 1;
+  for (let k = 0; k < count; k++) {
+    const a = before.start[k];
+    const b = now.start[k];
+    const length = before.start[k + 1] - a;
+    if (now.start[k + 1] - b !== length) {
+      changed.push(k);
+      continue;
+    }
+    for (let t = 0; t < length; t++) {
+      if (
+        before.x1[a + t] !== now.x1[b + t] ||
+        before.y1[a + t] !== now.y1[b + t] ||
+        before.x2[a + t] !== now.x2[b + t] ||
+        before.y2[a + t] !== now.y2[b + t]
+      ) {
+        changed.push(k);
+        break;
+      }
+    }
+  }
+  return changed;
+}
+
+/** Crossings among the segments of the given links, each pair of links once. */
+function crossingsAmong(drawing: SegmentTable, links: readonly number[], tally: Tally, sign: number): void {
+  const { start } = drawing;
+  for (let p = 0; p < links.length; p++) {
+    const a = links[p];
+    for (let q = p + 1; q < links.length; q++) {
+      const b = links[q];
+      for (let i = start[a]; i < start[a + 1]; i++) {
+        for (let j = start[b]; j < start[b + 1]; j++) {
+          if (crossesProperly(drawing, i, drawing, j)) tally.add(a, b, sign);
+        }
+      }
+    }
+  }
+}
+
+/** Above this share of the segments changed, counting the new drawing in full is cheaper. */
+const MOST_CHANGED_SHARE = 1 / 8;
+/** The changed links are compared pair by pair among themselves; beyond this many segments that costs too much. */
+const MOST_CHANGED_SEGMENTS = 600;
+
+/** How many changed segments (before and after) the count from an earlier drawing takes on at most. */
+export function changeLimit(drawing: SegmentTable): number {
+  return Math.min(MOST_CHANGED_SEGMENTS, MOST_CHANGED_SHARE * 2 * drawing.x1.length);
+}
+
+/**
+ * The crossings of `now`, from those of the drawing `index` was built on (`counted`), or null when more than
+ * `limit` segments changed.
+ */
+export function crossingsFrom(
+  index: DrawingIndex,
+  counted: CrossingCount,
+  now: SegmentTable,
+  limit = changeLimit(index.drawing),
+): CrossingCount | null {
+  const before = index.drawing;
+  const changed = changedLinks(before, now);
+  if (changed.length === 0) return counted;
+  let segments = 0;
+  for (const k of changed) segments += before.start[k + 1] - before.start[k] + now.start[k + 1] - now.start[k];
+  if (segments > limit) return null;
+
+  const skip = new Uint8Array(before.start.length - 1);
+  for (const k of changed) skip[k] = 1;
+  const tally = new Tally(before.links);
+  for (const k of changed) {
+    for (let i = before.start[k]; i < before.start[k + 1]; i++) crossingsWithIndex(before, i, k, index, skip, tally, -1);
+    for (let i = now.start[k]; i < now.start[k + 1]; i++) crossingsWithIndex(now, i, k, index, skip, tally, 1);
+  }
+  crossingsAmong(before, changed, tally, -1);
+  crossingsAmong(now, changed, tally, 1);
+  return { fil: counted.fil + tally.fil, conj: counted.conj + tally.conj };
+}
