@@ -12,8 +12,11 @@ const PASSES = 3;
 
 type Interval = [lo: number, hi: number];
 
-/** The forbidden intervals of one row, for a union and for a person; null when no pinned person acts on it. */
-type Forbidden = { readonly union: readonly Interval[]; readonly person: readonly Interval[] } | null;
+/**
+ * The forbidden intervals of one row, for a union and for a person, each flat (lo, hi, lo, hi …), sorted and apart;
+ * null when no pinned person acts on the row.
+ */
+type Forbidden = { readonly union: Float64Array; readonly person: Float64Array } | null;
 
 interface Scratch {
   /** Forbidden intervals per generation: they depend on the pinned persons only. */
@@ -42,7 +45,9 @@ function forbiddenIn(p: Placement, s: Scratch, generation: number): Forbidden {
     if (Math.abs(pinnedY[pinnedList[k]] - rowY) < PINNED_ROW_TOLERANCE) acting.push(pinnedX[pinnedList[k]]);
   }
   const forbiddenFor = (width: number) =>
-    merge(acting.map((x): Interval => [x - width - PINNED_CLEARANCE, x + PERSON_BOX + PINNED_CLEARANCE]));
+    Float64Array.from(
+      merge(acting.map((x): Interval => [x - width - PINNED_CLEARANCE, x + PERSON_BOX + PINNED_CLEARANCE])).flat(),
+    );
   const forbidden = acting.length === 0 ? null : { union: forbiddenFor(UNION_SIZE), person: forbiddenFor(PERSON_BOX) };
   s.forbidden.set(generation, forbidden);
   return forbidden;
@@ -59,49 +64,57 @@ export function clearPinnedObstacles(p: Placement): void {
   const s = scratchOf(p);
   const row = s.row;
 
+  let moves = 0;
   for (let pass = 0; pass < PASSES; pass++) {
     let moved = false;
     for (let r = 0; r < p.generations.length; r++) {
       const forbidden = forbiddenIn(p, s, p.generations[r]);
       if (forbidden === null) continue;
-      const intervalsOf = (id: number) => (union[id] ? forbidden.union : forbidden.person);
-
       let length = 0;
       for (let k = rowStart[r]; k < rowStart[r + 1]; k++) {
         const id = rowIds[k];
         if (!pinned[id] && has[id]) row[length++] = id;
       }
       sortByKey(row, length, x, s.sortScratch);
-      const set = (id: number, to: number) => {
-        if (x[id] !== to) {
-          x[id] = to;
-          moved = true;
-        }
-      };
+      const before = moves;
 
       for (let i = 0; i < length; i++) {
-        const at = x[row[i]];
-        const inside = intervalsOf(row[i]).find(([lo, hi]) => lo < at && at < hi);
-        if (!inside) continue;
-        const [lo, hi] = inside;
+        const id = row[i];
+        const at = x[id];
+        const intervals = union[id] ? forbidden.union : forbidden.person;
+        const inside = intervalAround(intervals, at);
+        if (inside === -1) continue;
+        const lo = intervals[inside];
+        const hi = intervals[inside + 1];
         if (at - lo <= hi - at) {
-          set(row[i], lo);
+          if (x[id] !== lo) {
+            x[id] = lo;
+            moves++;
+          }
           for (let j = i - 1; j >= 0; j--) {
             const limit = x[row[j + 1]] - p.relatedSpacing(row[j], row[j + 1]);
             if (x[row[j]] <= limit) break;
-            const into = intervalsOf(row[j]).find(([a, b]) => a < limit && limit < b);
-            set(row[j], into ? into[0] : limit);
+            const own = union[row[j]] ? forbidden.union : forbidden.person;
+            const into = intervalAround(own, limit);
+            const to = into === -1 ? limit : own[into];
+            if (x[row[j]] !== to) (x[row[j]] = to), moves++;
           }
         } else {
-          set(row[i], hi);
+          if (x[id] !== hi) {
+            x[id] = hi;
+            moves++;
+          }
           for (let j = i + 1; j < length; j++) {
             const limit = x[row[j - 1]] + p.relatedSpacing(row[j - 1], row[j]);
             if (x[row[j]] >= limit) break;
-            const into = intervalsOf(row[j]).find(([a, b]) => a < limit && limit < b);
-            set(row[j], into ? into[1] : limit);
+            const own = union[row[j]] ? forbidden.union : forbidden.person;
+            const into = intervalAround(own, limit);
+            const to = into === -1 ? limit : own[into + 1];
+            if (x[row[j]] !== to) (x[row[j]] = to), moves++;
           }
         }
       }
+      if (moves !== before) moved = true;
     }
     if (!moved) break;
   }
@@ -116,4 +129,19 @@ function merge(intervals: Interval[]): Interval[] {
     else merged.push([lo, hi]);
   }
   return merged;
+}
+
+/** Where in the flat intervals the one holding v strictly inside starts (they are sorted and apart), or −1. */
+function intervalAround(intervals: Float64Array, v: number): number {
+  // The last interval starting below v is the only one that can hold it.
+  let lo = 0;
+  let hi = intervals.length >> 1;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (intervals[2 * mid] < v) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo === 0) return -1;
+  const at = 2 * (lo - 1);
+  return v < intervals[at + 1] ? at : -1;
 }

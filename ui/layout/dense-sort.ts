@@ -4,25 +4,55 @@
  * finite numbers.
  */
 
+/** Runs shorter than this are extended by insertion before merging. */
 const RUN = 16;
 
-/** Sorts items[0 … length − 1] by key[item], ascending; scratch holds at least length numbers. */
+let runEnds = new Int32Array(64);
+
+/**
+ * Sorts items[0 … length − 1] by key[item], ascending; scratch holds at least length numbers. A merge of the
+ * runs already in order (strictly descending runs reversed), so rows that are nearly sorted cost little.
+ */
 export function sortByKey(items: Int32Array, length: number, key: Float64Array, scratch: Int32Array): void {
-  for (let lo = 0; lo < length; lo += RUN) insertionSort(items, lo, Math.min(lo + RUN, length), key);
-  if (length <= RUN) return;
+  if (length < 2) return;
+  let runs = 0;
+  for (let i = 0; i < length; ) {
+    let j = i + 1;
+    if (j < length && key[items[j]] < key[items[i]]) {
+      while (j + 1 < length && key[items[j + 1]] < key[items[j]]) j++;
+      j++;
+      items.subarray(i, j).reverse();
+    } else {
+      while (j < length && !(key[items[j]] < key[items[j - 1]])) j++;
+    }
+    const end = Math.min(Math.max(j, i + RUN), length);
+    if (end > j) insertionSort(items, i, j, end, key);
+    if (runs === runEnds.length) {
+      const grown = new Int32Array(runs * 2);
+      grown.set(runEnds);
+      runEnds = grown;
+    }
+    runEnds[runs++] = end;
+    i = end;
+  }
   let from = items;
   let to = scratch;
-  for (let width = RUN; width < length; width *= 2) {
-    for (let lo = 0; lo < length; lo += 2 * width) {
-      const mid = Math.min(lo + width, length);
-      const hi = Math.min(lo + 2 * width, length);
+  while (runs > 1) {
+    let merged = 0;
+    let lo = 0;
+    for (let r = 0; r < runs; r += 2) {
+      const mid = runEnds[r];
+      const hi = r + 1 < runs ? runEnds[r + 1] : mid;
       let i = lo;
       let j = mid;
       let k = lo;
       while (i < mid && j < hi) to[k++] = key[from[j]] < key[from[i]] ? from[j++] : from[i++];
       while (i < mid) to[k++] = from[i++];
       while (j < hi) to[k++] = from[j++];
+      runEnds[merged++] = hi;
+      lo = hi;
     }
+    runs = merged;
     const swap = from;
     from = to;
     to = swap;
@@ -30,8 +60,9 @@ export function sortByKey(items: Int32Array, length: number, key: Float64Array, 
   if (from !== items) items.set(from.subarray(0, length));
 }
 
-function insertionSort(items: Int32Array, lo: number, hi: number, key: Float64Array): void {
-  for (let i = lo + 1; i < hi; i++) {
+/** Insertion sort of items[lo … hi − 1] whose part before `sorted` is already in order. */
+function insertionSort(items: Int32Array, lo: number, sorted: number, hi: number, key: Float64Array): void {
+  for (let i = sorted; i < hi; i++) {
     const item = items[i];
     const k = key[item];
     let j = i - 1;

@@ -267,6 +267,7 @@ export class Placement {
   readonly nodePlace: Int32Array;
   private readonly loadedAt: Int32Array;
   private readonly rowByGeneration = new Map<number, number>();
+  private readonly rows = new WeakMap<readonly NodeId[], { ids: readonly NodeId[]; numbers: Int32Array }>();
   private load = 0;
   private stamps = 0;
 
@@ -288,7 +289,6 @@ export class Placement {
     const rows = this.generations.length;
     if (this.rowStart.length < rows + 1) this.rowStart = new Int32Array(rows + 1);
     const load = ++this.load;
-    const { indexOf } = this.d;
     this.rowByGeneration.clear();
     let k = 0;
     for (let r = 0; r < rows; r++) {
@@ -296,9 +296,11 @@ export class Placement {
       this.rowByGeneration.set(generation, r);
       this.rowStart[r] = k;
       const row = order.get(generation)!;
+      const numbers = this.numbersOf(row);
+      if (!numbers) return false;
       for (let place = 0; place < row.length; place++) {
-        const i = indexOf.get(row[place]);
-        if (i === undefined || this.loadedAt[i] === load) return false;
+        const i = numbers[place];
+        if (this.loadedAt[i] === load) return false;
         this.loadedAt[i] = load;
         this.nodeRow[i] = r;
         this.nodePlace[i] = place;
@@ -308,6 +310,24 @@ export class Placement {
     this.rowStart[rows] = k;
     this.has.fill(0);
     return true;
+  }
+
+  /**
+   * The numbers of a row's ids, or null when one is unknown. Candidate orders share most rows with the order they
+   * came from, so each row array's numbers are kept, with a copy of its ids to check it was not changed since.
+   */
+  private numbersOf(row: readonly NodeId[]): Int32Array | null {
+    const known = this.rows.get(row);
+    if (known && sameIds(known.ids, row)) return known.numbers;
+    const { indexOf } = this.d;
+    const numbers = new Int32Array(row.length);
+    for (let k = 0; k < row.length; k++) {
+      const i = indexOf.get(row[k]);
+      if (i === undefined) return null;
+      numbers[k] = i;
+    }
+    this.rows.set(row, { ids: [...row], numbers });
+    return numbers;
   }
 
   /** The row of the order being placed that holds generation g, or −1. */
@@ -350,6 +370,12 @@ export class Placement {
   relatedSpacing(a: number, b: number): number {
     return spacingBetween(this.d.union[a] === 1, this.d.union[b] === 1, true);
   }
+}
+
+function sameIds(a: readonly NodeId[], b: readonly NodeId[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let k = 0; k < a.length; k++) if (a[k] !== b[k]) return false;
+  return true;
 }
 
 const placements = new WeakMap<PlacementBasis, Placement>();
