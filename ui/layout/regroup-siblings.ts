@@ -113,59 +113,50 @@ interface RowView {
   byXCount: number;
 }
 
-interface Scratch {
-  readonly views: Map<number, RowView>;
+/** The regrouping of one run: its tables, scratch columns and row views, reused for every order. */
+class Regrouping {
+  private readonly table: SourceTable;
+  private readonly views = new Map<number, RowView>();
   /** Place of each node in its view's ids. */
-  readonly viewPlace: Int32Array;
-  readonly childMark: Int32Array;
-  readonly marriedMark: Int32Array;
-  readonly blockMark: Int32Array;
-  readonly looseMark: Int32Array;
-  readonly list: Int32Array;
-  readonly loose: Int32Array;
-  readonly key: Float64Array;
-  readonly sortScratch: Int32Array;
+  private readonly viewPlace: Int32Array;
+  private readonly childMark: Int32Array;
+  private readonly marriedMark: Int32Array;
+  private readonly blockMark: Int32Array;
+  private readonly looseMark: Int32Array;
+  private readonly list: Int32Array;
+  private readonly loose: Int32Array;
+  private readonly key: Float64Array;
+  private readonly sortScratch: Int32Array;
   /** Entry numbers and their keys, to sort a view's obstacles. */
-  readonly entries: Int32Array;
-  readonly entryKey: Float64Array;
-  readonly entryOwner: Int32Array;
-}
+  private readonly entries: Int32Array;
+  private readonly entryKey: Float64Array;
+  private readonly entryOwner: Int32Array;
+  /** Stamp of the current pass: views built in it hold it. */
+  private pass = 0;
+  /** Stamp marking the current source's children, married children, block and loose children. */
+  private mark = 0;
 
-const scratches = new WeakMap<Placement, Scratch>();
+  constructor(private readonly p: Placement) {
+    const n = p.d.size;
+    this.table = sourceTable(p);
+    this.viewPlace = new Int32Array(n);
+    this.childMark = new Int32Array(n);
+    this.marriedMark = new Int32Array(n);
+    this.blockMark = new Int32Array(n);
+    this.looseMark = new Int32Array(n);
+    this.list = new Int32Array(n);
+    this.loose = new Int32Array(n);
+    this.key = new Float64Array(n);
+    this.sortScratch = new Int32Array(2 * n + 1);
+    this.entries = new Int32Array(2 * n + 1);
+    this.entryKey = new Float64Array(2 * n + 1);
+    this.entryOwner = new Int32Array(2 * n + 1);
+  }
 
-function scratchOf(p: Placement): Scratch {
-  let s = scratches.get(p);
-  if (s) return s;
-  const n = p.d.size;
-  s = {
-    views: new Map(),
-    viewPlace: new Int32Array(n),
-    childMark: new Int32Array(n),
-    marriedMark: new Int32Array(n),
-    blockMark: new Int32Array(n),
-    looseMark: new Int32Array(n),
-    list: new Int32Array(n),
-    loose: new Int32Array(n),
-    key: new Float64Array(n),
-    sortScratch: new Int32Array(2 * n + 1),
-    entries: new Int32Array(2 * n + 1),
-    entryKey: new Float64Array(2 * n + 1),
-    entryOwner: new Int32Array(2 * n + 1),
-  };
-  scratches.set(p, s);
-  return s;
-}
-
-export function regroupSiblings(p: Placement): void {
-  const { x, rowIds, rowStart } = p;
-  const { exists, union, parentUnion, generation, pinned, size } = p.d;
-  const table = sourceTable(p);
-  const s = scratchOf(p);
-  const { viewPlace, key } = s;
-  const pass = p.stamp();
-
-  const viewOf = (g: number): RowView => {
-    let view = s.views.get(g);
+  private viewOf(g: number): RowView {
+    const { p, table, key, viewPlace } = this;
+    const { exists, union, parentUnion, size } = p.d;
+    let view = this.views.get(g);
     if (!view) {
       const sourceCount = table.sourcesByGeneration.get(g)?.length ?? 0;
       view = {
@@ -182,10 +173,10 @@ export function regroupSiblings(p: Placement): void {
         byXValues: new Float64Array(size),
         byXCount: 0,
       };
-      s.views.set(g, view);
+      this.views.set(g, view);
     }
-    if (view.built === pass) return view;
-    view.built = pass;
+    if (view.built === this.pass) return view;
+    view.built = this.pass;
     const r = p.rowOf(g);
     view.row = r;
     let idCount = 0;
@@ -193,6 +184,7 @@ export function regroupSiblings(p: Placement): void {
     let byXCount = 0;
     let entries = 0;
     if (r !== -1) {
+      const { rowIds, rowStart } = p;
       for (let k = rowStart[r]; k < rowStart[r + 1]; k++) {
         const id = rowIds[k];
         if (!exists[id]) continue;
@@ -205,8 +197,8 @@ export function regroupSiblings(p: Placement): void {
         view.standing[standingCount++] = union[id] ? at + CENTRING_OFFSET : at;
         const parent = union[id] ? -1 : parentUnion[id];
         if (parent !== -1) {
-          s.entryKey[entries] = at;
-          s.entryOwner[entries++] = parent;
+          this.entryKey[entries] = at;
+          this.entryOwner[entries++] = parent;
         }
       }
     }
@@ -215,186 +207,221 @@ export function regroupSiblings(p: Placement): void {
       for (let k = 0; k < sources.length; k++) {
         const source = sources[k];
         if (!p.hasEffectiveX(source)) continue;
-        s.entryKey[entries] = p.effectiveX(source) + CENTRING_OFFSET;
-        s.entryOwner[entries++] = source;
+        this.entryKey[entries] = p.effectiveX(source) + CENTRING_OFFSET;
+        this.entryOwner[entries++] = source;
       }
     }
-    for (let e = 0; e < entries; e++) s.entries[e] = e;
-    sortByKey(s.entries, entries, s.entryKey, s.sortScratch);
+    for (let e = 0; e < entries; e++) this.entries[e] = e;
+    sortByKey(this.entries, entries, this.entryKey, this.sortScratch);
     for (let e = 0; e < entries; e++) {
-      view.obstacleAt[e] = s.entryKey[s.entries[e]];
-      view.obstacleOwner[e] = s.entryOwner[s.entries[e]];
+      view.obstacleAt[e] = this.entryKey[this.entries[e]];
+      view.obstacleOwner[e] = this.entryOwner[this.entries[e]];
     }
     view.obstacleCount = entries;
     view.standing.subarray(0, standingCount).sort();
     view.standingCount = standingCount;
-    sortByKey(view.byX, byXCount, key, s.sortScratch);
+    sortByKey(view.byX, byXCount, key, this.sortScratch);
     for (let k = 0; k < byXCount; k++) view.byXValues[k] = key[view.byX[k]];
     view.byXCount = byXCount;
     view.idCount = idCount;
     return view;
-  };
-  const builtView = (g: number): RowView | undefined => {
-    const view = s.views.get(g);
-    return view && view.built === pass ? view : undefined;
-  };
+  }
+
+  private builtView(g: number): RowView | undefined {
+    const view = this.views.get(g);
+    return view && view.built === this.pass ? view : undefined;
+  }
+
   /** Whether node c stands in the view's ids. */
-  const inView = (view: RowView, c: number) => view.row !== -1 && exists[c] === 1 && p.rowOfNode(c) === view.row;
+  private inView(view: RowView, c: number): boolean {
+    return view.row !== -1 && this.p.d.exists[c] === 1 && this.p.rowOfNode(c) === view.row;
+  }
 
   /** Moves a person and keeps the sorted rows already built in step with it. */
-  const moveTo = (id: number, to: number) => {
-    if (!p.has[id] || pinned[id]) return;
-    const from = x[id];
+  private moveTo(id: number, to: number): void {
+    const { p } = this;
+    if (!p.has[id] || p.d.pinned[id]) return;
+    const from = p.x[id];
     if (from === to) return;
-    x[id] = to;
-    const own = builtView(generation[id]);
+    p.x[id] = to;
+    const own = this.builtView(p.d.generation[id]);
     if (own) {
-      const parent = parentUnion[id];
+      const parent = p.d.parentUnion[id];
       if (parent !== -1) moveObstacle(own, from, to, parent);
       moveValue(own, from, to);
       const at = indexOfId(own.byXValues, own.byX, own.byXCount, from, id);
-      if (at >= 0) {
-        const end = own.byXCount;
-        own.byX.copyWithin(at, at + 1, end);
-        own.byXValues.copyWithin(at, at + 1, end);
-        const into = upperBoundIn(own.byXValues, 0, end - 1, to);
-        own.byX.copyWithin(into + 1, into, end - 1);
-        own.byXValues.copyWithin(into + 1, into, end - 1);
-        own.byX[into] = id;
-        own.byXValues[into] = to;
-      }
+      if (at >= 0) relocate(own.byXValues, own.byX, own.byXCount, at, to);
     }
     // As a single parent, the person also stands as an obstacle in its children's row.
-    const generations = table.childGenerations.get(id);
+    const generations = this.table.childGenerations.get(id);
     if (generations) {
       for (const g of generations) {
-        const view = builtView(g);
+        const view = this.builtView(g);
         if (view) moveObstacle(view, from + CENTRING_OFFSET, to + CENTRING_OFFSET, id);
       }
     }
-  };
+  }
 
-  const { sources, children, married, block } = table;
-  const { childMark, marriedMark, blockMark, looseMark, list, loose } = s;
-  for (let k = 0; k < sources.length; k++) {
-    const source = sources[k];
-    if (!p.hasEffectiveX(source)) continue;
-    const b = p.effectiveX(source) + CENTRING_OFFSET;
-    const childFrom = children.start[source];
-    const childTo = children.start[source + 1];
-    const row = viewOf(generation[children.items[childFrom]]);
-
-    /** Foreign obstacles strictly between two positions. */
-    const between = (from: number, to: number): number => {
-      const lo = Math.min(from, to);
-      const hi = Math.max(from, to);
-      let count =
-        lo < hi
-          ? lowerBoundIn(row.obstacleAt, 0, row.obstacleCount, hi) - upperBoundIn(row.obstacleAt, 0, row.obstacleCount, lo)
-          : 0;
-      for (let i = childFrom; i < childTo; i++) {
-        const c = children.items[i];
-        if (!p.hasEffectiveX(c) || !inView(row, c) || parentUnion[c] !== source) continue;
-        const at = p.effectiveX(c);
-        if (lo < at && at < hi) count--;
-      }
-      // The source's own place under itself was counted among the obstacles of this row.
-      if (lo < b && b < hi) count--;
-      return count;
-    };
-
-    const marriedFrom = married.start[source];
-    const marriedTo = married.start[source + 1];
-    if (marriedFrom === marriedTo) {
-      let placed = 0;
-      let lo = b;
-      let hi = b;
-      for (let i = childFrom; i < childTo; i++) {
-        const c = children.items[i];
-        if (!inView(row, c) || !p.hasEffectiveX(c)) continue;
-        list[placed++] = c;
-      }
-      if (placed === 0) continue;
-      for (let i = 0; i < placed; i++) {
-        lo = Math.min(lo, p.effectiveX(list[i]));
-        hi = Math.max(hi, p.effectiveX(list[i]));
-      }
-      if (between(lo, hi) === 0) continue;
-      for (let i = 0; i < placed; i++) key[list[i]] = p.effectiveX(list[i]);
-      sortByKey(list, placed, key, s.sortScratch);
-      const first = b - ((placed - 1) * SIBLING_SPACING) / 2;
-      const last = first + (placed - 1) * SIBLING_SPACING;
-      const freeFrom = first - SIBLING_SPACING;
-      const freeTo = last + SIBLING_SPACING;
-      let others =
-        freeFrom < freeTo
-          ? lowerBoundIn(row.standing, 0, row.standingCount, freeTo) -
-            upperBoundIn(row.standing, 0, row.standingCount, freeFrom)
-          : 0;
-      for (let i = 0; i < placed; i++) {
-        const at = p.effectiveX(list[i]);
-        if (freeFrom < at && at < freeTo) others--;
-      }
-      if (others > 0) continue;
-      for (let i = 0; i < placed; i++) moveTo(list[i], first + i * SIBLING_SPACING);
-      continue;
-    }
-
-    if (childTo - childFrom < 2 || marriedTo - marriedFrom === childTo - childFrom) continue;
-    const stamp = p.stamp();
-    for (let i = childFrom; i < childTo; i++) childMark[children.items[i]] = stamp;
-    for (let i = marriedFrom; i < marriedTo; i++) marriedMark[married.items[i]] = stamp;
-    const reachesMarried = (start: number, step: number): boolean => {
-      for (let i = start + step; i >= 0 && i < row.idCount; i += step) {
-        const id = row.ids[i];
-        if (childMark[id] !== stamp) return false;
-        if (marriedMark[id] === stamp) return true;
-      }
-      return false;
-    };
-    let looseCount = 0;
-    for (let i = childFrom; i < childTo; i++) {
+  /** Obstacles foreign to the source strictly between two positions of its children's row; b: under the source. */
+  private between(row: RowView, source: number, b: number, from: number, to: number): number {
+    const { p } = this;
+    const { children } = this.table;
+    const lo = Math.min(from, to);
+    const hi = Math.max(from, to);
+    let count =
+      lo < hi
+        ? lowerBoundIn(row.obstacleAt, 0, row.obstacleCount, hi) - upperBoundIn(row.obstacleAt, 0, row.obstacleCount, lo)
+        : 0;
+    for (let i = children.start[source]; i < children.start[source + 1]; i++) {
       const c = children.items[i];
-      if (marriedMark[c] === stamp || !inView(row, c)) continue;
-      const place = viewPlace[c];
-      if (reachesMarried(place, -1) || reachesMarried(place, 1)) continue;
-      loose[looseCount++] = c;
-      looseMark[c] = stamp;
+      if (!p.hasEffectiveX(c) || !this.inView(row, c) || p.d.parentUnion[c] !== source) continue;
+      const at = p.effectiveX(c);
+      if (lo < at && at < hi) count--;
     }
-    if (looseCount === 0) continue;
+    // The source's own place under itself was counted among the obstacles of this row.
+    if (lo < b && b < hi) count--;
+    return count;
+  }
 
-    let start = -1;
-    for (let i = marriedFrom; i < marriedTo; i++) {
-      const m = married.items[i];
-      if (!p.hasEffectiveX(m)) continue;
-      if (start === -1 || Math.abs(p.effectiveX(m) - b) < Math.abs(p.effectiveX(start) - b)) start = m;
+  /** From a place of the row's ids, whether a married child comes before anything but children of the source. */
+  private reachesMarried(row: RowView, start: number, step: number): boolean {
+    for (let i = start + step; i >= 0 && i < row.idCount; i += step) {
+      const id = row.ids[i];
+      if (this.childMark[id] !== this.mark) return false;
+      if (this.marriedMark[id] === this.mark) return true;
     }
-    if (start === -1) continue;
-    const startIndex = indexOfId(row.byXValues, row.byX, row.byXCount, p.effectiveX(start), start);
-    if (startIndex < 0) continue;
-    for (let i = block.start[source]; i < block.start[source + 1]; i++) blockMark[block.items[i]] = stamp;
-    const joins = (id: number) =>
-      (blockMark[id] === stamp || childMark[id] === stamp) && looseMark[id] !== stamp;
-    const sorted = row.byX;
-    let lo = startIndex;
-    while (lo > 0 && joins(sorted[lo - 1])) lo--;
-    let hi = startIndex;
-    while (hi < row.byXCount - 1 && joins(sorted[hi + 1])) hi++;
-    const n = p.effectiveX(sorted[lo]);
-    const pEnd = p.effectiveX(sorted[hi]);
+    return false;
+  }
 
-    const leftNearest = n - SIBLING_SPACING;
-    const rightNearest = pEnd + SIBLING_SPACING;
-    const leftObstacles = between(leftNearest, b);
-    const rightObstacles = between(rightNearest, b);
-    const goLeft =
-      leftObstacles !== rightObstacles
-        ? leftObstacles < rightObstacles
-        : Math.abs(leftNearest - b) <= Math.abs(rightNearest - b);
-    for (let t = 0; t < looseCount; t++) {
-      moveTo(loose[t], goLeft ? n - (looseCount - t) * SIBLING_SPACING : pEnd + (t + 1) * SIBLING_SPACING);
+  /** Whether a node extends the married block: in it or a child of the source, and not loose. */
+  private joins(id: number): boolean {
+    return (this.blockMark[id] === this.mark || this.childMark[id] === this.mark) && this.looseMark[id] !== this.mark;
+  }
+
+  run(): void {
+    const { p, list, loose, key } = this;
+    const { generation } = p.d;
+    this.pass = p.stamp();
+    const { sources, children, married, block } = this.table;
+    for (let k = 0; k < sources.length; k++) {
+      const source = sources[k];
+      if (!p.hasEffectiveX(source)) continue;
+      const b = p.effectiveX(source) + CENTRING_OFFSET;
+      const childFrom = children.start[source];
+      const childTo = children.start[source + 1];
+      const row = this.viewOf(generation[children.items[childFrom]]);
+
+      const marriedFrom = married.start[source];
+      const marriedTo = married.start[source + 1];
+      if (marriedFrom === marriedTo) {
+        let placed = 0;
+        for (let i = childFrom; i < childTo; i++) {
+          const c = children.items[i];
+          if (!this.inView(row, c) || !p.hasEffectiveX(c)) continue;
+          list[placed++] = c;
+        }
+        if (placed === 0) continue;
+        let lo = b;
+        let hi = b;
+        for (let i = 0; i < placed; i++) {
+          lo = Math.min(lo, p.effectiveX(list[i]));
+          hi = Math.max(hi, p.effectiveX(list[i]));
+        }
+        if (this.between(row, source, b, lo, hi) === 0) continue;
+        for (let i = 0; i < placed; i++) key[list[i]] = p.effectiveX(list[i]);
+        sortByKey(list, placed, key, this.sortScratch);
+        const first = b - ((placed - 1) * SIBLING_SPACING) / 2;
+        const last = first + (placed - 1) * SIBLING_SPACING;
+        const freeFrom = first - SIBLING_SPACING;
+        const freeTo = last + SIBLING_SPACING;
+        let others =
+          freeFrom < freeTo
+            ? lowerBoundIn(row.standing, 0, row.standingCount, freeTo) -
+              upperBoundIn(row.standing, 0, row.standingCount, freeFrom)
+            : 0;
+        for (let i = 0; i < placed; i++) {
+          const at = p.effectiveX(list[i]);
+          if (freeFrom < at && at < freeTo) others--;
+        }
+        if (others > 0) continue;
+        for (let i = 0; i < placed; i++) this.moveTo(list[i], first + i * SIBLING_SPACING);
+        continue;
+      }
+
+      if (childTo - childFrom < 2 || marriedTo - marriedFrom === childTo - childFrom) continue;
+      const mark = (this.mark = p.stamp());
+      for (let i = childFrom; i < childTo; i++) this.childMark[children.items[i]] = mark;
+      for (let i = marriedFrom; i < marriedTo; i++) this.marriedMark[married.items[i]] = mark;
+      let looseCount = 0;
+      for (let i = childFrom; i < childTo; i++) {
+        const c = children.items[i];
+        if (this.marriedMark[c] === mark || !this.inView(row, c)) continue;
+        const place = this.viewPlace[c];
+        if (this.reachesMarried(row, place, -1) || this.reachesMarried(row, place, 1)) continue;
+        loose[looseCount++] = c;
+        this.looseMark[c] = mark;
+      }
+      if (looseCount === 0) continue;
+
+      let start = -1;
+      for (let i = marriedFrom; i < marriedTo; i++) {
+        const m = married.items[i];
+        if (!p.hasEffectiveX(m)) continue;
+        if (start === -1 || Math.abs(p.effectiveX(m) - b) < Math.abs(p.effectiveX(start) - b)) start = m;
+      }
+      if (start === -1) continue;
+      const startIndex = indexOfId(row.byXValues, row.byX, row.byXCount, p.effectiveX(start), start);
+      if (startIndex < 0) continue;
+      for (let i = block.start[source]; i < block.start[source + 1]; i++) this.blockMark[block.items[i]] = mark;
+      const sorted = row.byX;
+      let lo = startIndex;
+      while (lo > 0 && this.joins(sorted[lo - 1])) lo--;
+      let hi = startIndex;
+      while (hi < row.byXCount - 1 && this.joins(sorted[hi + 1])) hi++;
+      const n = p.effectiveX(sorted[lo]);
+      const pEnd = p.effectiveX(sorted[hi]);
+
+      const leftNearest = n - SIBLING_SPACING;
+      const rightNearest = pEnd + SIBLING_SPACING;
+      const leftObstacles = this.between(row, source, b, leftNearest, b);
+      const rightObstacles = this.between(row, source, b, rightNearest, b);
+      const goLeft =
+        leftObstacles !== rightObstacles
+          ? leftObstacles < rightObstacles
+          : Math.abs(leftNearest - b) <= Math.abs(rightNearest - b);
+      for (let t = 0; t < looseCount; t++) {
+        this.moveTo(loose[t], goLeft ? n - (looseCount - t) * SIBLING_SPACING : pEnd + (t + 1) * SIBLING_SPACING);
+      }
     }
   }
+}
+
+const regroupings = new WeakMap<Placement, Regrouping>();
+
+export function regroupSiblings(p: Placement): void {
+  let regrouping = regroupings.get(p);
+  if (!regrouping) regroupings.set(p, (regrouping = new Regrouping(p)));
+  regrouping.run();
+}
+
+/**
+ * Gives the entry at place `at` of a sorted column (with its partner column) the value `to`, moving it to where
+ * that value belongs: after the entries equal to it, as removing it and inserting it by upper bound does.
+ */
+function relocate(values: Float64Array, partner: Int32Array, count: number, at: number, to: number): void {
+  const item = partner[at];
+  // The upper bound among the other entries.
+  const bound = upperBoundIn(values, 0, count, to);
+  const into = values[at] <= to ? bound - 1 : bound;
+  if (into > at) {
+    values.copyWithin(at, at + 1, into + 1);
+    partner.copyWithin(at, at + 1, into + 1);
+  } else if (into < at) {
+    values.copyWithin(into + 1, into, at);
+    partner.copyWithin(into + 1, into, at);
+  }
+  values[into] = to;
+  partner[into] = item;
 }
 
 function moveObstacle(view: RowView, from: number, to: number, owner: number): void {
@@ -403,13 +430,7 @@ function moveObstacle(view: RowView, from: number, to: number, owner: number): v
   const end = view.obstacleCount;
   for (let i = lowerBoundIn(at, 0, end, from); i < end && at[i] === from; i++) {
     if (owners[i] !== owner) continue;
-    at.copyWithin(i, i + 1, end);
-    owners.copyWithin(i, i + 1, end);
-    const into = upperBoundIn(at, 0, end - 1, to);
-    at.copyWithin(into + 1, into, end - 1);
-    owners.copyWithin(into + 1, into, end - 1);
-    at[into] = to;
-    owners[into] = owner;
+    relocate(at, owners, end, i, to);
     return;
   }
 }
@@ -419,9 +440,10 @@ function moveValue(view: RowView, from: number, to: number): void {
   const end = view.standingCount;
   const i = lowerBoundIn(values, 0, end, from);
   if (i >= end || values[i] !== from) return;
-  values.copyWithin(i, i + 1, end);
-  const into = upperBoundIn(values, 0, end - 1, to);
-  values.copyWithin(into + 1, into, end - 1);
+  const bound = upperBoundIn(values, 0, end, to);
+  const into = values[i] <= to ? bound - 1 : bound;
+  if (into > i) values.copyWithin(i, i + 1, into + 1);
+  else if (into < i) values.copyWithin(into + 1, into, i);
   values[into] = to;
 }
 
