@@ -2,7 +2,10 @@ import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { fixtures } from '../model/fixtures.ts';
 import type { Segment } from '../render/types.ts';
-import { type CountedLink, countCrossings, countedLinks, structuralCrossings } from './crossings.ts';
+import { skeletonSegments } from '../render/skeleton.ts';
+import { type CountedLink, countCrossings, countedLinks, linksForSkeleton, structuralCrossings, structuralCrossingsAt } from './crossings.ts';
+import type { LayoutLink, LayoutNode } from './graph.ts';
+import { type NodePositions, scoredNodes } from './placement.ts';
 import { direct, partner, person, union, child } from './test-doc.ts';
 
 /** The plain definition: every pair of links, every pair of their segments. */
@@ -126,5 +129,138 @@ describe('structuralCrossings', () => {
     expect(count).toEqual({ fil: 1, conj: 0 });
     expect(count).toEqual(allPairs(countedLinks(nodes, links)));
     expect(countedLinks(nodes, links).map((l) => l.id)).not.toContain('e6');
+  });
+});
+
+describe('structuralCrossingsAt', () => {
+  // Small random documents on a coarse grid: many equal x and y, lines lying on each other, couples level or not,
+  // consanguineous and loose partner links, children from unions and from single parents, twins, nested and
+  // doubled sibling lines with every kind of stroke, a few pinned persons and repeated node ids.
+  const GENDERS = ['homme', 'femme', 'non-binaire', undefined];
+  const QUALITIES = ['normale', 'proche', 'fusionnelle', 'rompue', 'rompue-reparee', 'conflictuelle', 'distante-conflictuelle'];
+  const grid = fc.integer({ min: 0, max: 12 }).map((v) => v * 15);
+  const rowY = fc.constantFrom(0, 0, 230, 230, 460, 23, 253);
+  const personArb = fc.record({
+    x: grid,
+    y: rowY,
+    gender: fc.constantFrom(...GENDERS),
+    life: fc.constantFrom(undefined, undefined, undefined, 'fausse-couche'),
+    pinned: fc.boolean(),
+  });
+  const unionArb = fc.record({ x: grid, lift: fc.constantFrom(34, 34, 34, 18, -80, 150) });
+  const linkArb = fc.record({
+    kind: fc.constantFrom('partner', 'partner', 'child', 'child', 'single', 'sibling', 'twin', 'double', 'loose'),
+    a: fc.nat(),
+    b: fc.nat(),
+    c: fc.nat(),
+    side: fc.boolean(),
+    type: fc.constantFrom('mariage', 'divorce', 'normal', 'germain', 'jumeaux-mono'),
+    quality: fc.constantFrom(...QUALITIES),
+    consanguineous: fc.boolean(),
+  });
+
+  function document(repeat: boolean, persons: readonly { x: number; y: number; gender?: string; life?: string; pinned: boolean }[], unions: readonly { x: number; lift: number }[], specs: readonly (typeof linkArb extends fc.Arbitrary<infer T> ? T : never)[]) {
+    const nodes: LayoutNode[] = persons.map((p, i) => ({
+      // Repeated ids: the last record of an id is the one drawn.
+      id: repeat ? `p${i % Math.max(1, persons.length - 1)}` : `p${i}`,
+      type: 'genogram',
+      position: { x: p.x, y: p.y },
+      data: { metadata: { pinned: p.pinned, identity: { birthDate: '', gender: p.gender, lifeSymbol: p.life } } },
+    }) as LayoutNode);
+    unions.forEach((u, i) => {
+      const owner = persons[i % persons.length];
+      nodes.push({ id: `u${i}`, type: 'union', position: { x: u.x, y: owner.y + u.lift }, data: {} });
+    });
+    const person = (n: number) => `p${n % persons.length}`;
+    const unionId = (n: number) => (unions.length > 0 ? `u${n % unions.length}` : person(n));
+    const links: LayoutLink[] = [];
+    specs.forEach((s, i) => {
+      const id = `l${i}`;
+      const data = { structuralType: s.type, emotionalType: s.quality, consanguineous: s.consanguineous };
+      if (s.kind === 'partner' || s.kind === 'loose') {
+        const target = s.kind === 'loose' ? person(s.b) : unionId(s.b);
+        const side = s.side ? 'left' : 'right';
+        links.push({ id, source: person(s.a), target, sourceHandle: side === 'left' ? 'right' : 'left', targetHandle: `union-${side}`, data });
+      } else if (s.kind === 'child') {
+        links.push({ id, source: unionId(s.a), target: person(s.b), sourceHandle: 'union-children', targetHandle: 'top', data: { ...data, structuralType: 'filiation' } });
+      } else if (s.kind === 'single') {
+        links.push({ id, source: person(s.a), target: person(s.b), sourceHandle: 'bottom', targetHandle: 'top', data: { ...data, structuralType: 'filiation' } });
+      } else if (s.kind === 'twin') {
+        links.push({ id, source: person(s.a), target: person(s.b), sourceHandle: 'top', targetHandle: 'top', data: { ...data, structuralType: s.side ? 'jumeaux' : 'jumeaux-mono' } });
+      } else {
+        const handles = s.kind === 'double' || s.side ? ['right', 'left'] : ['bottom', 'top'];
+        links.push({ id, source: person(s.a), target: person(s.b), sourceHandle: handles[0], targetHandle: handles[1], data: { ...data, structuralType: 'germain' } });
+        if (s.kind === 'double') {
+          // A plain line doubling the sibling line, one way or the other.
+          const [source, target] = s.consanguineous ? [person(s.b), person(s.a)] : [person(s.a), person(s.b)];
+          links.push({ id: `${id}d`, source, target, sourceHandle: 'right', targetHandle: 'left', data: { structuralType: 'normal', emotionalType: s.quality } });
+        }
+      }
+    });
+    return { nodes, links };
+  }
+
+  const STRUCTURAL_LINK = new Set(['germain', 'jumeaux', 'jumeaux-mono']);
+  /** The renderer's own skeleton of the structural links, as counted links. */
+  function renderedLinks(nodes: readonly LayoutNode[], links: readonly LayoutLink[]): CountedLink[] {
+    return skeletonSegments(nodes, linksForSkeleton(links))
+      .filter((d) => d.role !== 'direct' || STRUCTURAL_LINK.has(d.structuralType))
+      .map((d) => link(d.id, [...d.segments], {
+        partner: d.role === 'partner',
+        exemptUnion: d.unionId,
+        filiationFromUnion: d.role === 'filiation' && d.unionId !== null,
+      }));
+  }
+
+  it('equals the count of the positioned records and the all-pairs count of the renderer’s skeleton', () => {
+    fc.assert(
+      fc.property(
+        fc.array(personArb, { minLength: 1, maxLength: 12 }),
+        fc.array(unionArb, { maxLength: 5 }),
+        fc.array(linkArb, { maxLength: 24 }),
+        fc.array(fc.tuple(grid, rowY), { maxLength: 3 }),
+        fc.boolean(),
+        (persons, unions, specs, placements, repeat) => {
+          const { nodes, links } = document(repeat, persons, unions, specs);
+          // The layout draws a partner link without a union, or with a type that is not a couple's, otherwise
+          // than the renderer does (see notes); its count is still the one of the records.
+          const drawnAlike = !repeat && specs.every((s) => s.kind !== 'loose' && (s.kind !== 'partner' || (unions.length > 0 && (s.type === 'mariage' || s.type === 'divorce'))));
+          // One run scores several placements: the same lists with other positions.
+          for (const [shift, lift] of [[0, 0], ...placements]) {
+            const positions: NodePositions = {
+              x: Float64Array.from(nodes, (n, i) => n.position.x + (i % 3 === 0 ? shift : 0)),
+              y: Float64Array.from(nodes, (n, i) => n.position.y + (i % 4 === 1 ? lift : 0)),
+              pinned: Uint8Array.from(nodes, (n, i) => (n.type === 'genogram' && persons[i].pinned ? 1 : 0)),
+            };
+            pinned: for (let i = 0; i < nodes.length; i++) {
+              if (!positions.pinned[i]) continue pinned;
+              positions.x[i] = nodes[i].position.x;
+              positions.y[i] = nodes[i].position.y;
+            }
+            const placed = scoredNodes(nodes, positions);
+            const count = structuralCrossingsAt(nodes, positions, links);
+            expect(count).toEqual(structuralCrossings(placed, links));
+            if (drawnAlike) expect(count).toEqual(allPairs(renderedLinks(placed, links)));
+          }
+        },
+      ),
+      { numRuns: 300 },
+    );
+  });
+
+  it('counts odd positions like the records do: not finite, huge, or pinned away from the table', () => {
+    const nodes = [
+      person('A', { at: { x: 0, y: 0 }, pinned: true }), union('u', { x: 78, y: 34 }), person('B', { at: { x: 138, y: 0 } }),
+      person('K', { at: { x: 60, y: 230 } }), person('L', { at: { x: 100, y: 230 } }),
+    ];
+    const links = [partner('e1', 'A', 'u', 'left'), partner('e2', 'B', 'u', 'right'), child('e3', 'u', 'K'), child('e4', 'u', 'L'), direct('e5', 'K', 'B')];
+    for (const odd of [NaN, Infinity, 1e120, 1e-130, -0]) {
+      const positions: NodePositions = {
+        x: Float64Array.from([5, 78, odd, 60, 100]),
+        y: Float64Array.from([0, 34, 0, odd, 230]),
+        pinned: Uint8Array.from([1, 0, 0, 0, 0]),
+      };
+      expect(structuralCrossingsAt(nodes, positions, links)).toEqual(structuralCrossings(scoredNodes(nodes, positions), links));
+    }
   });
 });

@@ -14,7 +14,9 @@
  */
 import type { Segment } from '../render/types.ts';
 import { type LayoutLink, type LayoutNode, isPartnerLink, structuralTypeOf } from './graph.ts';
+import { ColumnCounter } from './crossings-columns.ts';
 import { type NodePositions, scoredNodes } from './placement.ts';
+import { DenseSkeleton } from './skeleton-dense.ts';
 import { structuralSkeleton } from './structural-skeleton.ts';
 import { lowerBound, upperBound } from './sorted-search.ts';
 
@@ -88,15 +90,61 @@ export function structuralCrossings(nodes: readonly LayoutNode[], links: readonl
 }
 
 /**
- * The crossings of the nodes at these positions (every node's, pinned ones included), without building the
- * positioned records first.
+ * The crossings of the nodes at these positions (every node's, pinned ones included): the same count as
+ * `structuralCrossings` of the positioned records, drawn and counted over columns of numbers that are kept for the
+ * run (the same node list and links).
  */
 export function structuralCrossingsAt(
   nodes: readonly LayoutNode[],
   positions: NodePositions,
   links: readonly LayoutLink[],
 ): CrossingCount {
+  const run = denseRun(nodes, links);
+  if (run !== null && positions.x.length >= nodes.length && positions.y.length >= nodes.length) {
+    const { skeleton } = run;
+    if (placeInto(skeleton, nodes, positions)) {
+      skeleton.draw();
+      const count = run.counter.count(skeleton.segments, skeleton.linkStart);
+      if (count !== null) return count;
+    }
+  }
+  // Odd inputs (repeated link ids, coordinates out of range, pinned positions that are not numbers) are counted
+  // from records.
   return structuralCrossings(scoredNodes(nodes, positions), links);
+}
+
+interface DenseRun {
+  readonly skeleton: DenseSkeleton;
+  readonly counter: ColumnCounter;
+}
+
+const denseRuns = new WeakMap<readonly LayoutLink[], WeakMap<readonly LayoutNode[], DenseRun | null>>();
+
+function denseRun(nodes: readonly LayoutNode[], links: readonly LayoutLink[]): DenseRun | null {
+  let perNodes = denseRuns.get(links);
+  if (!perNodes) denseRuns.set(links, (perNodes = new WeakMap()));
+  const known = perNodes.get(nodes);
+  if (known !== undefined) return known;
+  const skeleton = DenseSkeleton.build(nodes, linksForSkeleton(links));
+  const run = skeleton && { skeleton, counter: new ColumnCounter(skeleton.partner, skeleton.exempt, skeleton.fromUnion) };
+  perNodes.set(nodes, run);
+  return run;
+}
+
+/** The positions as the records would hold them: pinned nodes where they stand. False when one is not a number. */
+function placeInto(skeleton: DenseSkeleton, nodes: readonly LayoutNode[], positions: NodePositions): boolean {
+  const n = nodes.length;
+  skeleton.x.set(positions.x.length === n ? positions.x : positions.x.subarray(0, n));
+  skeleton.y.set(positions.y.length === n ? positions.y : positions.y.subarray(0, n));
+  const pinned = positions.pinned;
+  for (let i = 0; i < n; i++) {
+    if (!pinned[i]) continue;
+    const { x, y } = nodes[i].position;
+    if (typeof x !== 'number' || typeof y !== 'number') return false;
+    skeleton.x[i] = x;
+    skeleton.y[i] = y;
+  }
+  return true;
 }
 
 /** Whether two links' segments are never compared: a children's line and a couple line of the same union. */

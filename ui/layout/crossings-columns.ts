@@ -1,0 +1,467 @@
+/**
+ * The crossing count over segments held as columns of numbers (see skeleton-dense.ts), with scratch space kept
+ * from one placement to the next.
+ *
+ * The count is the one of `countCrossings`: proper crossings between segments of different links, a children's
+ * line never against a couple line of the union it leaves, `conj` when a couple line takes part. Horizontal ×
+ * vertical pairs are counted by a sweep over the distinct heights with one Fenwick tree over the verticals' x that
+ * holds couple lines and other lines in two halves of each number; the pairs within one link and the exempt pairs
+ * are taken back afterwards. The few sloped segments are compared within buckets of height 115, as
+ * `countCrossings` does.
+ *
+ * The counts of horizontal × vertical pairs come from comparisons of coordinates, where `countCrossings` takes the
+ * pairs within one link and the exempt ones back with the signs of cross products. Both agree as long as no
+ * product of coordinate differences overflows or falls below the smallest number; for coordinates beyond ±1e100,
+ * or closer to 0 than 1e-100 without being 0, or not finite, the count answers null and the caller counts from
+ * records instead.
+ */
+import type { CrossingCount } from './crossings.ts';
+import { crossProperly } from './crossings.ts';
+import type { SegmentColumns } from './skeleton-dense.ts';
+
+const HORIZONTAL = 1;
+const VERTICAL = 2;
+const SLOPED = 3;
+
+/** Height of the buckets that sloped segments are compared within. */
+const BUCKET = 115;
+/** Sloped segments spread over more buckets than this are left to the count from records. */
+const MAX_BUCKETS = 1 << 16;
+
+/** Couple verticals count in the high half of each tree entry, the others in the low half. */
+const HALF = 2 ** 20;
+
+/** Coordinates whose differences multiply without overflow or underflow. */
+function outOfRange(v: number): boolean {
+  const m = Math.abs(v);
+  return !(m <= 1e100) || (m < 1e-100 && m !== 0);
+}
+
+/** The first index below `count` whose value is at least v. */
+function lowerBound(sorted: Float64Array, count: number, v: number): number {
+  let lo = 0;
+  let hi = count;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid] < v) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** The first index below `count` whose value is above v. */
+function upperBound(sorted: Float64Array, count: number, v: number): number {
+  let lo = 0;
+  let hi = count;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid] <= v) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** Sorts values[0 … count − 1] and keeps each value once; returns how many remain. */
+function sortDistinct(values: Float64Array, count: number): number {
+  values.subarray(0, count).sort();
+  let distinct = 0;
+  for (let i = 0; i < count; i++) if (i === 0 || values[i] !== values[distinct - 1]) values[distinct++] = values[i];
+  return distinct;
+}
+
+/**
+ * Orders items 0 … count − 1 by an integer key below `keys`: head[r] … head[r + 1] − 1 of `order` are the items of
+ * key r, in item order.
+ */
+function bucketOrder(key: Int32Array, count: number, keys: number, head: Int32Array, order: Int32Array): void {
+  head.fill(0, 0, keys + 1);
+  for (let i = 0; i < count; i++) head[key[i] + 1]++;
+  for (let r = 0; r < keys; r++) head[r + 1] += head[r];
+  for (let i = 0; i < count; i++) order[head[key[i]]++] = i;
+  for (let r = keys; r > 0; r--) head[r] = head[r - 1];
+  head[0] = 0;
+}
+
+function grownF64(a: Float64Array, n: number): Float64Array {
+  return a.length >= n ? a : new Float64Array(Math.max(n, 2 * a.length));
+}
+
+function grownI32(a: Int32Array, n: number): Int32Array {
+  return a.length >= n ? a : new Int32Array(Math.max(n, 2 * a.length));
+}
+
+/** The crossing count of one run's links, whose segments are redrawn for each placement. */
+export class ColumnCounter {
+  private readonly partner: Uint8Array;
+  private readonly exempt: Int32Array;
+  private readonly fromUnion: Uint8Array;
+  /** Per union with both: its couple links and the children links leaving it. */
+  private readonly exemptCouples: readonly Int32Array[];
+  private readonly exemptChildren: readonly Int32Array[];
+
+  private type: Uint8Array = new Uint8Array(0);
+  private horizontals: Int32Array = new Int32Array(0);
+  private verticals: Int32Array = new Int32Array(0);
+  private sloped: Int32Array = new Int32Array(0);
+  private heights: Float64Array = new Float64Array(0);
+  private xs: Float64Array = new Float64Array(0);
+  private rankA: Int32Array = new Int32Array(0);
+  private rankB: Int32Array = new Int32Array(0);
+  private rankH: Int32Array = new Int32Array(0);
+  private slot: Int32Array = new Int32Array(0);
+  private headA: Int32Array = new Int32Array(0);
+  private headB: Int32Array = new Int32Array(0);
+  private headH: Int32Array = new Int32Array(0);
+  private orderA: Int32Array = new Int32Array(0);
+  private orderB: Int32Array = new Int32Array(0);
+  private orderH: Int32Array = new Int32Array(0);
+  private tree: Float64Array = new Float64Array(0);
+  private lowX: Float64Array = new Float64Array(0);
+  private highX: Float64Array = new Float64Array(0);
+  private lastSeen: Int32Array = new Int32Array(0);
+  private bucketHead: Int32Array = new Int32Array(0);
+  private bucketMembers: Int32Array = new Int32Array(0);
+  private bucketMinX: Float64Array = new Float64Array(0);
+  private bucketWidth: Float64Array = new Float64Array(0);
+  private bucketKey: Int32Array = new Int32Array(0);
+
+  constructor(partner: Uint8Array, exempt: Int32Array, fromUnion: Uint8Array) {
+    this.partner = partner;
+    this.exempt = exempt;
+    this.fromUnion = fromUnion;
+    const couples = new Map<number, number[]>();
+    const children = new Map<number, number[]>();
+    for (let k = 0; k < exempt.length; k++) {
+      const key = exempt[k];
+      if (key < 0) continue;
+      const into = partner[k] ? couples : fromUnion[k] ? children : null;
+      if (!into) continue;
+      const list = into.get(key);
+      if (list) list.push(k);
+      else into.set(key, [k]);
+    }
+    const exemptCouples: Int32Array[] = [];
+    const exemptChildren: Int32Array[] = [];
+    for (const [key, list] of couples) {
+      const leaving = children.get(key);
+      if (!leaving) continue;
+      exemptCouples.push(Int32Array.from(list));
+      exemptChildren.push(Int32Array.from(leaving));
+    }
+    this.exemptCouples = exemptCouples;
+    this.exemptChildren = exemptChildren;
+  }
+
+  /** The crossings of these segments (link k's are linkStart[k] … linkStart[k + 1] − 1), or null (see above). */
+  count(seg: SegmentColumns, linkStart: Int32Array): CrossingCount | null {
+    const n = seg.count;
+    const { x1, y1, x2, y2 } = seg;
+    if (this.type.length < n) this.type = new Uint8Array(Math.max(n, 2 * this.type.length));
+    this.horizontals = grownI32(this.horizontals, n);
+    this.verticals = grownI32(this.verticals, n);
+    this.sloped = grownI32(this.sloped, n);
+    const { type, horizontals, verticals, sloped } = this;
+    let nh = 0;
+    let nv = 0;
+    let ns = 0;
+    for (let i = 0; i < n; i++) {
+      const ax = x1[i];
+      const ay = y1[i];
+      const bx = x2[i];
+      const by = y2[i];
+      if (outOfRange(ax) || outOfRange(ay) || outOfRange(bx) || outOfRange(by)) return null;
+      if (ay === by) {
+        if (ax !== bx) {
+          type[i] = HORIZONTAL;
+          horizontals[nh++] = i;
+        } else type[i] = 0;
+      } else if (ax === bx) {
+        type[i] = VERTICAL;
+        verticals[nv++] = i;
+      } else {
+        type[i] = SLOPED;
+        sloped[ns++] = i;
+      }
+    }
+    if (nv >= HALF) return null;
+
+    let fil = 0;
+    let conj = 0;
+    if (nh > 0 && nv > 0) {
+      const swept = this.sweep(seg, nh, nv);
+      fil += swept.fil;
+      conj += swept.conj;
+    }
+
+    // The sweep counted every horizontal–vertical pair; take back those within one link and the exempt pairs.
+    const linkCount = linkStart.length - 1;
+    for (let k = 0; k < linkCount; k++) {
+      const from = linkStart[k];
+      const to = linkStart[k + 1];
+      if (to - from < 2) continue;
+      let within = 0;
+      for (let i = from; i < to; i++) for (let j = i + 1; j < to; j++) within += this.axisPair(seg, i, j);
+      if (this.partner[k]) conj -= within;
+      else fil -= within;
+    }
+    for (let g = 0; g < this.exemptCouples.length; g++) {
+      const couples = this.exemptCouples[g];
+      const children = this.exemptChildren[g];
+      for (let p = 0; p < couples.length; p++) {
+        const pf = linkStart[couples[p]];
+        const pt = linkStart[couples[p] + 1];
+        for (let c = 0; c < children.length; c++) {
+          const cf = linkStart[children[c]];
+          const ct = linkStart[children[c] + 1];
+          for (let i = pf; i < pt; i++) for (let j = cf; j < ct; j++) conj -= this.axisPair(seg, i, j);
+        }
+      }
+    }
+
+    if (ns > 0) {
+      const extra = this.countSloped(seg, ns);
+      if (extra === null) return null;
+      fil += extra.fil;
+      conj += extra.conj;
+    }
+    return { fil, conj };
+  }
+
+  /** 1 when segments i and j are a horizontal and a vertical that cross properly, else 0. */
+  private axisPair(seg: SegmentColumns, i: number, j: number): number {
+    const ti = this.type[i];
+    const tj = this.type[j];
+    let h: number;
+    let v: number;
+    if (ti === HORIZONTAL && tj === VERTICAL) {
+      h = i;
+      v = j;
+    } else if (ti === VERTICAL && tj === HORIZONTAL) {
+      h = j;
+      v = i;
+    } else return 0;
+    const { x1, y1, x2, y2 } = seg;
+    const x = x1[v];
+    const y = y1[h];
+    const ha = x1[h];
+    const hb = x2[h];
+    const va = y1[v];
+    const vb = y2[v];
+    const inSpan = ha < hb ? ha < x && x < hb : hb < x && x < ha;
+    const inHeight = va < vb ? va < y && y < vb : vb < y && y < va;
+    return inSpan && inHeight ? 1 : 0;
+  }
+
+  /**
+   * Horizontal × vertical proper crossings over the distinct heights: at one height, verticals ending there leave
+   * before the horizontals are counted and verticals starting there enter after, so touching never counts.
+   */
+  private sweep(seg: SegmentColumns, nh: number, nv: number): CrossingCount {
+    const { x1, y1, x2, y2 } = seg;
+    const { horizontals, verticals, partner } = this;
+    const links = seg.link;
+    const keys = nh + 2 * nv;
+    this.heights = grownF64(this.heights, keys);
+    this.xs = grownF64(this.xs, nv);
+    this.rankA = grownI32(this.rankA, nv);
+    this.rankB = grownI32(this.rankB, nv);
+    this.rankH = grownI32(this.rankH, nh);
+    this.slot = grownI32(this.slot, nv);
+    this.orderA = grownI32(this.orderA, nv);
+    this.orderB = grownI32(this.orderB, nv);
+    this.orderH = grownI32(this.orderH, nh);
+    const { heights, xs, rankA, rankB, rankH, slot, orderA, orderB, orderH } = this;
+
+    let m = 0;
+    for (let q = 0; q < nh; q++) heights[m++] = y1[horizontals[q]];
+    for (let q = 0; q < nv; q++) {
+      heights[m++] = y1[verticals[q]];
+      heights[m++] = y2[verticals[q]];
+      xs[q] = x1[verticals[q]];
+    }
+    const levels = sortDistinct(heights, m);
+    const slots = sortDistinct(xs, nv);
+    for (let q = 0; q < nh; q++) rankH[q] = lowerBound(heights, levels, y1[horizontals[q]]);
+    for (let q = 0; q < nv; q++) {
+      const i = verticals[q];
+      const a = lowerBound(heights, levels, y1[i]);
+      const b = lowerBound(heights, levels, y2[i]);
+      rankA[q] = a < b ? a : b;
+      rankB[q] = a < b ? b : a;
+      slot[q] = lowerBound(xs, slots, x1[i]);
+    }
+    this.headA = grownI32(this.headA, levels + 1);
+    this.headB = grownI32(this.headB, levels + 1);
+    this.headH = grownI32(this.headH, levels + 1);
+    const { headA, headB, headH } = this;
+    bucketOrder(rankA, nv, levels, headA, orderA);
+    bucketOrder(rankB, nv, levels, headB, orderB);
+    bucketOrder(rankH, nh, levels, headH, orderH);
+
+    this.tree = grownF64(this.tree, slots + 1);
+    const tree = this.tree;
+    tree.fill(0, 0, slots + 1);
+    const size = slots + 1;
+    let fil = 0;
+    let conj = 0;
+    for (let r = 0; r < levels; r++) {
+      for (let e = headB[r]; e < headB[r + 1]; e++) {
+        const q = orderB[e];
+        const delta = partner[links[verticals[q]]] ? -HALF : -1;
+        for (let t = slot[q] + 1; t < size; t += t & -t) tree[t] += delta;
+      }
+      for (let e = headH[r]; e < headH[r + 1]; e++) {
+        const i = horizontals[orderH[e]];
+        const a = x1[i];
+        const b = x2[i];
+        const from = upperBound(xs, slots, a < b ? a : b);
+        const to = lowerBound(xs, slots, a < b ? b : a);
+        if (from >= to) continue;
+        let sum = 0;
+        for (let t = to; t > 0; t -= t & -t) sum += tree[t];
+        for (let t = from; t > 0; t -= t & -t) sum -= tree[t];
+        const withPartners = Math.floor(sum / HALF);
+        const withOthers = sum - withPartners * HALF;
+        if (partner[links[i]]) conj += withPartners + withOthers;
+        else {
+          conj += withPartners;
+          fil += withOthers;
+        }
+      }
+      for (let e = headA[r]; e < headA[r + 1]; e++) {
+        const q = orderA[e];
+        const delta = partner[links[verticals[q]]] ? HALF : 1;
+        for (let t = slot[q] + 1; t < size; t += t & -t) tree[t] += delta;
+      }
+    }
+    return { fil, conj };
+  }
+
+  /**
+   * Every proper crossing in which a sloped segment takes part. Only segments that share a bucket of height
+   * BUCKET and overlap in x can cross, so each segment is compared with the sloped segments of its buckets whose
+   * x range can reach its own (the sloped ones are short: twin lines, zigzag pieces).
+   */
+  private countSloped(seg: SegmentColumns, ns: number): CrossingCount | null {
+    const { x1, y1, x2, y2 } = seg;
+    const links = seg.link;
+    const { sloped, partner } = this;
+    this.lowX = grownF64(this.lowX, ns);
+    this.highX = grownF64(this.highX, ns);
+    this.lastSeen = grownI32(this.lastSeen, ns);
+    const { lowX, highX, lastSeen } = this;
+    let firstBucket = Infinity;
+    let lastBucket = -Infinity;
+    for (let q = 0; q < ns; q++) {
+      const i = sloped[q];
+      lowX[q] = x1[i] < x2[i] ? x1[i] : x2[i];
+      highX[q] = x1[i] < x2[i] ? x2[i] : x1[i];
+      const top = Math.floor((y1[i] < y2[i] ? y1[i] : y2[i]) / BUCKET);
+      const bottom = Math.floor((y1[i] < y2[i] ? y2[i] : y1[i]) / BUCKET);
+      if (top < firstBucket) firstBucket = top;
+      if (bottom > lastBucket) lastBucket = bottom;
+    }
+    // Bucket numbers must stay exact integers, and few enough to be indexed directly.
+    if (Math.abs(firstBucket) > 2 ** 40 || Math.abs(lastBucket) > 2 ** 40) return null;
+    const buckets = lastBucket - firstBucket + 1;
+    if (buckets > MAX_BUCKETS) return null;
+
+    // Members of each bucket, by least x, as one array with heads.
+    this.bucketHead = grownI32(this.bucketHead, buckets + 1);
+    this.bucketWidth = grownF64(this.bucketWidth, buckets);
+    const { bucketHead: head, bucketWidth: width } = this;
+    head.fill(0, 0, buckets + 1);
+    width.fill(0, 0, buckets);
+    let memberships = 0;
+    for (let q = 0; q < ns; q++) {
+      const i = sloped[q];
+      const top = Math.floor((y1[i] < y2[i] ? y1[i] : y2[i]) / BUCKET) - firstBucket;
+      const bottom = Math.floor((y1[i] < y2[i] ? y2[i] : y1[i]) / BUCKET) - firstBucket;
+      for (let b = top; b <= bottom; b++) {
+        head[b + 1]++;
+        if (highX[q] - lowX[q] > width[b]) width[b] = highX[q] - lowX[q];
+      }
+      memberships += bottom - top + 1;
+    }
+    for (let b = 0; b < buckets; b++) head[b + 1] += head[b];
+    this.bucketMembers = grownI32(this.bucketMembers, memberships);
+    this.bucketMinX = grownF64(this.bucketMinX, memberships);
+    this.bucketKey = grownI32(this.bucketKey, buckets);
+    const { bucketMembers: members, bucketMinX: minX, bucketKey: fill } = this;
+    for (let b = 0; b < buckets; b++) fill[b] = head[b];
+    for (let q = 0; q < ns; q++) {
+      const i = sloped[q];
+      const top = Math.floor((y1[i] < y2[i] ? y1[i] : y2[i]) / BUCKET) - firstBucket;
+      const bottom = Math.floor((y1[i] < y2[i] ? y2[i] : y1[i]) / BUCKET) - firstBucket;
+      for (let b = top; b <= bottom; b++) members[fill[b]++] = q;
+    }
+    for (let b = 0; b < buckets; b++) {
+      // Insertion sort by least x: buckets hold few sloped segments.
+      for (let p = head[b] + 1; p < head[b + 1]; p++) {
+        const q = members[p];
+        let r = p - 1;
+        while (r >= head[b] && lowX[members[r]] > lowX[q]) {
+          members[r + 1] = members[r];
+          r--;
+        }
+        members[r + 1] = q;
+      }
+      for (let p = head[b]; p < head[b + 1]; p++) minX[p] = lowX[members[p]];
+    }
+
+    // The pair of a segment and a sloped one sharing several buckets is met once per bucket; count it once.
+    lastSeen.fill(-1, 0, ns);
+    const { exempt, fromUnion } = this;
+    let fil = 0;
+    let conj = 0;
+    let ownSloped = 0;
+    const n = seg.count;
+    for (let j = 0; j < n; j++) {
+      const own = this.type[j] === SLOPED ? ownSloped++ : -1;
+      const ax = x1[j];
+      const ay = y1[j];
+      const bx = x2[j];
+      const by = y2[j];
+      let top = Math.floor((ay < by ? ay : by) / BUCKET) - firstBucket;
+      let bottom = Math.floor((ay < by ? by : ay) / BUCKET) - firstBucket;
+      if (top < 0) top = 0;
+      if (bottom >= buckets) bottom = buckets - 1;
+      if (top > bottom) continue;
+      const left = ax < bx ? ax : bx;
+      const right = ax < bx ? bx : ax;
+      const link = links[j];
+      for (let b = top; b <= bottom; b++) {
+        const end = head[b + 1];
+        let lo = head[b];
+        let hi = end;
+        const from = left - width[b];
+        while (lo < hi) {
+          const mid = (lo + hi) >> 1;
+          if (minX[mid] < from) lo = mid + 1;
+          else hi = mid;
+        }
+        for (let p = lo; p < end && minX[p] <= right; p++) {
+          const q = members[p];
+          if (highX[q] < left || lastSeen[q] === j) continue;
+          lastSeen[q] = j;
+          // A pair of two sloped segments is counted once, from the first of the two.
+          if (own !== -1 && own <= q) continue;
+          const i = sloped[q];
+          const other = links[i];
+          if (other === link) continue;
+          if (exempt[other] >= 0 && exempt[other] === exempt[link]) {
+            if ((fromUnion[other] && partner[link]) || (fromUnion[link] && partner[other])) continue;
+          }
+          if (!crossProperly(segmentAt(seg, i), segmentAt(seg, j))) continue;
+          if (partner[other] || partner[link]) conj++;
+          else fil++;
+        }
+      }
+    }
+    return { fil, conj };
+  }
+}
+
+function segmentAt(seg: SegmentColumns, i: number) {
+  return { x1: seg.x1[i], y1: seg.y1[i], x2: seg.x2[i], y2: seg.y2[i] };
+}
