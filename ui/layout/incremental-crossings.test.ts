@@ -58,5 +58,8 @@ describe('crossings counted from an earlier drawing', () => {
     expect(crossingsFrom(index, { fil: 1, conj: 0 }, now, 3)).toEqual({ fil: 0, conj: 0 });
     expect(crossingsFrom(index, { fil: 1, conj: 0 }, now, 2)).toBeNull();
     expect(() => segmentTable([b, a], table)).toThrow();
+    // A coordinate that is not a number never crosses in the full count: left to it.
+    const odd = segmentTable([a, { ...b, segments: [seg(Number.NaN, 0, 5, 10)] }], table);
+    expect(crossingsFrom(index, { fil: 1, conj: 0 }, odd, Infinity)).toBeNull();
   });
 });

@@ -26,6 +26,8 @@ export interface SegmentTable {
   readonly y1: Float64Array;
   readonly x2: Float64Array;
   readonly y2: Float64Array;
+  /** Some coordinate is not a finite number (a line between two nodes at one place, moved sideways, gives none). */
+  readonly odd: boolean;
 }
 
 export function linkTable(links: readonly CountedLink[]): LinkTable {
@@ -58,16 +60,18 @@ export function segmentTable(links: readonly CountedLink[], table: LinkTable): S
   const x2 = new Float64Array(total);
   const y2 = new Float64Array(total);
   let i = 0;
+  let odd = false;
   for (const link of links) {
     for (const s of link.segments) {
       x1[i] = s.x1;
       y1[i] = s.y1;
       x2[i] = s.x2;
       y2[i] = s.y2;
+      if (!Number.isFinite(s.x1 + s.y1 + s.x2 + s.y2)) odd = true;
       i++;
     }
   }
-  return { links: table, start, x1, y1, x2, y2 };
+  return { links: table, start, x1, y1, x2, y2, odd };
 }
 
 function orientation(ax: number, ay: number, bx: number, by: number, cx: number, cy: number): number {
@@ -106,23 +110,41 @@ export class DrawingIndex {
     const total = x1.length;
     this.linkOf = new Int32Array(total);
     for (let k = 0; k + 1 < start.length; k++) this.linkOf.fill(k, start[k], start[k + 1]);
-    const h: number[] = [];
-    const v: number[] = [];
-    const s: number[] = [];
+    const h = new Int32Array(total);
+    const v = new Int32Array(total);
+    const s = new Int32Array(total);
+    let hn = 0;
+    let vn = 0;
+    let sn = 0;
     for (let i = 0; i < total; i++) {
       if (y1[i] === y2[i]) {
-        if (x1[i] !== x2[i]) h.push(i);
-      } else if (x1[i] === x2[i]) v.push(i);
-      else s.push(i);
+        if (x1[i] !== x2[i]) h[hn++] = i;
+      } else if (x1[i] === x2[i]) v[vn++] = i;
+      else s[sn++] = i;
     }
-    h.sort((a, b) => y1[a] - y1[b]);
-    v.sort((a, b) => x1[a] - x1[b]);
-    this.horizontals = Int32Array.from(h);
-    this.hy = Float64Array.from(h, (i) => y1[i]);
-    this.verticals = Int32Array.from(v);
-    this.vx = Float64Array.from(v, (i) => x1[i]);
-    this.sloped = Int32Array.from(s);
+    [this.horizontals, this.hy] = sortedBy(h.subarray(0, hn), y1);
+    [this.verticals, this.vx] = sortedBy(v.subarray(0, vn), x1);
+    this.sloped = s.slice(0, sn);
   }
+}
+
+/**
+ * The members ordered by their key (equal keys in member order), with the sorted keys. The keys are sorted
+ * natively and each member dropped into the first free place of its key's run, which costs far less than sorting
+ * the members with a comparing function.
+ */
+function sortedBy(members: Int32Array, key: Float64Array): [Int32Array, Float64Array] {
+  const n = members.length;
+  const keys = new Float64Array(n);
+  for (let k = 0; k < n; k++) keys[k] = key[members[k]];
+  keys.sort();
+  const ordered = new Int32Array(n);
+  const used = new Int32Array(n);
+  for (let k = 0; k < n; k++) {
+    const first = atOrAfter(keys, key[members[k]]);
+    ordered[first + used[first]++] = members[k];
+  }
+  return [ordered, keys];
 }
 
 /** First index whose value is greater than `value`. */
@@ -302,6 +324,8 @@ export function crossingsFrom(
   limit = changeLimit(index.drawing),
 ): CrossingCount | null {
   const before = index.drawing;
+  // Coordinates that are not finite numbers are left to the full count, whose rules for them these tests would not follow.
+  if (before.odd || now.odd) return null;
   const changed = changedLinks(before, now);
   if (changed.length === 0) return counted;
   let segments = 0;

@@ -127,7 +127,7 @@ export class LayoutSearch {
   }
 
   private fromBase(base: Evaluation | undefined, drawing: SegmentTable): CrossingCount | null {
-    if (!base?.drawing) return null;
+    if (!base?.drawing || base.drawing.odd || drawing.odd) return null;
     let index = this.indexes.get(base);
     if (!index) this.indexes.set(base, (index = new DrawingIndex(base.drawing)));
     const counted = crossingsFrom(index, base.score, drawing);
