@@ -21,7 +21,11 @@ export function sortByKey(items: Int32Array, length: number, key: Float64Array, 
     if (j < length && key[items[j]] < key[items[i]]) {
       while (j + 1 < length && key[items[j + 1]] < key[items[j]]) j++;
       j++;
-      items.subarray(i, j).reverse();
+      for (let a = i, b = j - 1; a < b; a++, b--) {
+        const swap = items[a];
+        items[a] = items[b];
+        items[b] = swap;
+      }
     } else {
       while (j < length && !(key[items[j]] < key[items[j - 1]])) j++;
     }
