@@ -15,12 +15,17 @@ const SEED = 1;
 const POINTS_PER_INCH = 72;
 const PERSON_BOX = 60;
 const UNION_BOX = 24;
+/** Warm-up: at most this many runs, for at most this long. */
+const WARM_UP_RUNS = 50;
+const WARM_UP_MS = 1500;
 
 export interface LayoutBenchLine {
   readonly persons: number;
   readonly nodes: number;
   readonly links: number;
   readonly layoutMs: number;
+  /** The first run on the family, before the runs that warm the code up. */
+  readonly firstMs: number;
   readonly dotMs: number | null;
   readonly layoutCrossings: number;
   readonly dotCrossings: number | null;
@@ -36,6 +41,10 @@ function median(values: number[]): number {
 
 function timeRuns(runs: number, warmUp: number, run: () => void): number {
   for (let i = 0; i < warmUp; i++) run();
+  return timeWarmRuns(runs, run);
+}
+
+function timeWarmRuns(runs: number, run: () => void): number {
   const times: number[] = [];
   for (let i = 0; i < runs; i++) {
     const start = performance.now();
@@ -109,8 +118,13 @@ export function benchLayoutSize(persons: number): LayoutBenchLine {
   const links = family.edges as LayoutLink[];
   const large = persons >= 1000;
 
+  // The first run on this family, then runs until the code is warm: the interface lays out in a worker that
+  // lives as long as the window, so the warm figure is what an edit meets; the first one is shown beside it.
+  const firstStart = performance.now();
   let result = layoutGenogram(nodes, links);
-  const layoutMs = timeRuns(large ? 3 : 9, large ? 1 : 2, () => {
+  const firstMs = performance.now() - firstStart;
+  for (let i = 0; i < WARM_UP_RUNS && performance.now() - firstStart < WARM_UP_MS; i++) result = layoutGenogram(nodes, links);
+  const layoutMs = timeWarmRuns(large ? 5 : 15, () => {
     result = layoutGenogram(nodes, links);
   });
 
@@ -126,6 +140,7 @@ export function benchLayoutSize(persons: number): LayoutBenchLine {
     nodes: nodes.length,
     links: links.length,
     layoutMs,
+    firstMs,
     dotMs,
     layoutCrossings: crossings(result.places, links),
     dotCrossings: dotNodes === null ? null : crossings(dotNodes, links),
@@ -139,7 +154,7 @@ export function formatLayoutLine(line: LayoutBenchLine): string {
   const dot = line.dotMs === null ? 'dot unavailable' : `dot ${ms(line.dotMs)}, ${(line.dotMs / line.layoutMs).toFixed(1)}× faster`;
   return (
     `layout ${String(line.persons).padStart(4)} persons (${line.nodes} nodes, ${line.links} links): ` +
-    `median ${ms(line.layoutMs)} | ${dot} | crossings ${line.layoutCrossings} vs dot ${line.dotCrossings ?? '–'}` +
+    `median ${ms(line.layoutMs)} (first run ${ms(line.firstMs)}) | ${dot} | crossings ${line.layoutCrossings} vs dot ${line.dotCrossings ?? '–'}` +
     ` | width ${line.layoutWidth} vs dot ${line.dotWidth ?? '–'}`
   );
 }
