@@ -237,9 +237,19 @@ export function keepsRememberedOrder(winnerValue: number, rememberedValue: numbe
 function orderKey(order: LayoutOrder): string {
   const parts: string[] = [];
   for (const generation of [...order.keys()].sort((a, b) => a - b)) {
-    parts.push(`\u0001${generation}`, ...order.get(generation)!);
+    const row = order.get(generation)!;
+    parts.push(`\u0001${generation}:${row.length}`, rowKey(row));
   }
   return parts.join('\u0000');
+}
+
+// Moves copy only the rows they change, so most rows of a candidate are those of the order it came from.
+const rowKeys = new WeakMap<readonly NodeId[], string>();
+
+function rowKey(row: readonly NodeId[]): string {
+  let key = rowKeys.get(row);
+  if (key === undefined) rowKeys.set(row, (key = row.join('\u0000')));
+  return key;
 }
 
 function xLookup(nodes: readonly LayoutNode[], positions: NodePositions): (id: NodeId) => number | undefined {

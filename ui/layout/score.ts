@@ -339,6 +339,8 @@ export interface ScoreBasis {
   readonly sibships: readonly SibshipBasis[];
   /** Persons placed before the layout, one group per old row, each sorted by old x. */
   readonly oldRows: readonly OldRow[];
+  /** Room for the xs of the largest sibship. */
+  readonly scratch: Float64Array;
 }
 
 interface SibshipBasis {
@@ -412,7 +414,20 @@ export function scoreBasis(
     row.sort((a, b) => a.x - b.x);
     oldRows.push({ records: Int32Array.from(row, (e) => e.record), oldX: Float64Array.from(row, (e) => e.x) });
   }
-  return { nodes, links, structure, before, recordOf, persons: Int32Array.from(persons), couples, sibships, oldRows };
+  let largest = 0;
+  for (const sibship of sibships) largest = Math.max(largest, sibship.children.length);
+  return {
+    nodes,
+    links,
+    structure,
+    before,
+    recordOf,
+    persons: Int32Array.from(persons),
+    couples,
+    sibships,
+    oldRows,
+    scratch: new Float64Array(largest),
+  };
 }
 
 /** Person x positions grouped by exact y, each group sorted, as flat typed columns. */
@@ -517,13 +532,14 @@ export function scorePositions(
 
   let fra = 0;
   let etr = 0;
+  const scratch = basis.scratch;
   for (const sibship of basis.sibships) {
     const { children } = sibship;
     const rowY = y[children[0]];
     let oneRow = true;
     for (let k = 1; k < children.length; k++) if (y[children[k]] !== rowY) oneRow = false;
     if (oneRow) {
-      const xs = new Float64Array(children.length);
+      const xs = scratch.subarray(0, children.length);
       for (let k = 0; k < children.length; k++) xs[k] = x[children[k]];
       etr += stretchOfXs(xs);
       fra += intrudersBetween(xs.sort(), rowY, rows, sibship.partners, x, y);
@@ -664,5 +680,25 @@ function inversionsOf(oldX: Float64Array, newX: Float64Array): number {
     if (end - start > 1) newX.subarray(start, end).sort();
     start = end;
   }
-  return strictInversions(Array.from(newX));
+  return inversionsInPlace(newX, new Float64Array(n), 0, n);
+}
+
+/** Pairs i < j with values[i] > values[j] within lo … hi − 1, sorting that range (merge sort). */
+function inversionsInPlace(values: Float64Array, buffer: Float64Array, lo: number, hi: number): number {
+  if (hi - lo < 2) return 0;
+  const mid = (lo + hi) >> 1;
+  let n = inversionsInPlace(values, buffer, lo, mid) + inversionsInPlace(values, buffer, mid, hi);
+  let i = lo;
+  let j = mid;
+  let k = lo;
+  while (i < mid && j < hi) {
+    if (values[j] < values[i]) {
+      n += mid - i;
+      buffer[k++] = values[j++];
+    } else buffer[k++] = values[i++];
+  }
+  while (i < mid) buffer[k++] = values[i++];
+  while (j < hi) buffer[k++] = values[j++];
+  values.set(buffer.subarray(lo, hi), lo);
+  return n;
 }
