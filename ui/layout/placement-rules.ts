@@ -219,17 +219,23 @@ function denseBasis(basis: Omit<PlacementBasis, 'dense'>): DenseBasis | null {
     root,
     parentUnion,
     childOfUnion,
-    mirror: Int32Array.from(structure.mirrorSet, (id) => indexOf.get(id)!),
+    mirror: numbersOf(structure.mirrorSet, indexOf),
     patient: numberOf(patientId),
     parents: numberLists(size, structure.parentsByUnion, indexOf),
     children,
     unionsOf: numberLists(size, structure.unionsByPerson, indexOf),
-    personsWithUnions: Int32Array.from(structure.unionsByPerson.keys(), (id) => indexOf.get(id)!),
+    personsWithUnions: numbersOf(structure.unionsByPerson.keys(), indexOf),
     onlyChild,
     childCount,
     pinnedList: Int32Array.from(pinnedList),
     somePlaced,
   };
+}
+
+function numbersOf(ids: Iterable<NodeId>, indexOf: ReadonlyMap<NodeId, number>): Int32Array {
+  const numbers: number[] = [];
+  for (const id of ids) numbers.push(indexOf.get(id)!);
+  return Int32Array.from(numbers);
 }
 
 function numberLists(

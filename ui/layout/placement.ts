@@ -191,8 +191,6 @@ interface NodeFacts {
   readonly pinned: Uint8Array;
   /** y of the node's row. */
   readonly rowY: Float64Array;
-  /** The union records' positions among the union records sorted by nothing: 0 … count − 1, for sorting. */
-  readonly unionPlaces: Int32Array;
 }
 
 const nodeFactsCache = new WeakMap<readonly LayoutNode[], { basis: PlacementBasis; facts: NodeFacts }>();
@@ -201,16 +199,23 @@ function nodeFacts(p: Placement, nodes: readonly LayoutNode[]): NodeFacts {
   const known = nodeFactsCache.get(nodes);
   if (known && known.basis === p.basis) return known.facts;
   const { indexOf, union, pinned, generation } = p.d;
-  const number = Int32Array.from(nodes, (node) => indexOf.get(node.id)!);
-  const unionNodes = number.filter((j) => union[j] === 1);
-  const facts: NodeFacts = {
-    number,
-    unionNodes,
-    union: Uint8Array.from(number, (j) => union[j]),
-    pinned: Uint8Array.from(number, (j) => pinned[j]),
-    rowY: Float64Array.from(number, (j) => generation[j] * ROW_PITCH),
-    unionPlaces: new Int32Array(unionNodes.length),
-  };
+  const count = nodes.length;
+  const number = new Int32Array(count);
+  const unionFlags = new Uint8Array(count);
+  const pinnedFlags = new Uint8Array(count);
+  const rowY = new Float64Array(count);
+  let unionCount = 0;
+  for (let i = 0; i < count; i++) {
+    const j = indexOf.get(nodes[i].id)!;
+    number[i] = j;
+    unionFlags[i] = union[j];
+    pinnedFlags[i] = pinned[j];
+    rowY[i] = generation[j] * ROW_PITCH;
+    unionCount += union[j];
+  }
+  const unionNodes = new Int32Array(unionCount);
+  for (let i = 0, k = 0; i < count; i++) if (unionFlags[i]) unionNodes[k++] = number[i];
+  const facts: NodeFacts = { number, unionNodes, union: unionFlags, pinned: pinnedFlags, rowY };
   nodeFactsCache.set(nodes, { basis: p.basis, facts });
   return facts;
 }

@@ -34,54 +34,87 @@ const tables = new WeakMap<DenseBasis, SourceTable>();
 function sourceTable(p: Placement): SourceTable {
   const known = tables.get(p.d);
   if (known) return known;
-  const { childrenByUnion, unionsByPerson, parentsByUnion } = p.basis.structure;
-  const { nodeById } = p.basis;
-  const { indexOf, generation, size } = p.d;
-  const number = (id: string) => indexOf.get(id)!;
+  const { indexOf, generation, exists, unionsOf, parents, size } = p.d;
+  const childLists = p.d.children;
   const sources: number[] = [];
   const byGeneration = new Map<number, number[]>();
   const childGenerations = new Map<number, number[]>();
-  const children: number[][] = [];
-  const married: number[][] = [];
-  const block: number[][] = [];
-  for (const [source, allChildren] of childrenByUnion) {
-    const existing = [...new Set(allChildren)].filter((c) => nodeById.has(c)).map(number);
-    const generations = [...new Set(existing.map((c) => generation[c]))];
+  const starts = { children: new Int32Array(size + 1), married: new Int32Array(size + 1), block: new Int32Array(size + 1) };
+  const items = { children: [] as number[], married: [] as number[], block: [] as number[] };
+  const seen = new Int32Array(size);
+  let mark = 0;
+  for (const sourceId of p.basis.structure.childrenByUnion.keys()) {
+    const source = indexOf.get(sourceId)!;
+    // Existing children without repeats, in child order.
+    mark++;
+    const existing: number[] = [];
+    for (let k = childLists.start[source]; k < childLists.start[source + 1]; k++) {
+      const c = childLists.items[k];
+      if (seen[c] === mark) continue;
+      seen[c] = mark;
+      if (exists[c]) existing.push(c);
+    }
+    const generations: number[] = [];
+    for (const c of existing) if (!generations.includes(generation[c])) generations.push(generation[c]);
     for (const g of generations) {
       const list = byGeneration.get(g);
-      if (list) list.push(number(source));
-      else byGeneration.set(g, [number(source)]);
+      if (list) list.push(source);
+      else byGeneration.set(g, [source]);
     }
-    childGenerations.set(number(source), generations);
+    childGenerations.set(source, generations);
     if (existing.length === 0) continue;
-    const marriedIds = [...new Set(allChildren)]
-      .filter((c) => nodeById.has(c) && (unionsByPerson.get(c)?.length ?? 0) > 0);
-    const blockIds = new Set<string>(marriedIds);
-    for (const m of marriedIds) {
-      for (const u of unionsByPerson.get(m) ?? []) {
-        blockIds.add(u);
-        for (const q of parentsByUnion.get(u) ?? []) blockIds.add(q);
+    sources.push(source);
+    starts.children[source + 1] = existing.length;
+    items.children.push(...existing);
+    mark++;
+    let married = 0;
+    let block = 0;
+    for (const c of existing) {
+      if (unionsOf.start[c + 1] === unionsOf.start[c]) continue;
+      items.married.push(c);
+      married++;
+    }
+    // The married children, their unions and those unions' partners, each once.
+    const addToBlock = (id: number) => {
+      if (seen[id] === mark) return;
+      seen[id] = mark;
+      items.block.push(id);
+      block++;
+    };
+    for (let k = items.married.length - married; k < items.married.length; k++) addToBlock(items.married[k]);
+    for (let k = items.married.length - married; k < items.married.length; k++) {
+      const m = items.married[k];
+      for (let u = unionsOf.start[m]; u < unionsOf.start[m + 1]; u++) {
+        const union = unionsOf.items[u];
+        addToBlock(union);
+        for (let q = parents.start[union]; q < parents.start[union + 1]; q++) addToBlock(parents.items[q]);
       }
     }
-    sources.push(number(source));
-    children.push(existing);
-    married.push(marriedIds.map(number));
-    block.push([...blockIds].map(number));
+    starts.married[source + 1] = married;
+    starts.block[source + 1] = block;
   }
-  const lists = (per: number[][]): Lists => {
-    const start = new Int32Array(size + 1);
-    sources.forEach((source, k) => (start[source + 1] = per[k].length));
+  // Each source's items were appended in source order; starts become prefix sums over node numbers, so the items
+  // are laid out again by node number.
+  const lists = (start: Int32Array, appended: number[]): Lists => {
+    const counts = start.slice();
     for (let i = 0; i < size; i++) start[i + 1] += start[i];
-    const items = new Int32Array(start[size]);
-    sources.forEach((source, k) => items.set(per[k], start[source]));
-    return { start, items };
+    const laid = new Int32Array(start[size]);
+    let from = 0;
+    for (const source of sources) {
+      const n = counts[source + 1];
+      for (let k = 0; k < n; k++) laid[start[source] + k] = appended[from + k];
+      from += n;
+    }
+    return { start, items: laid };
   };
+  const sourcesByGeneration = new Map<number, Int32Array>();
+  for (const [g, list] of byGeneration) sourcesByGeneration.set(g, new Int32Array(list));
   const table: SourceTable = {
-    sources: Int32Array.from(sources),
-    children: lists(children),
-    married: lists(married),
-    block: lists(block),
-    sourcesByGeneration: new Map([...byGeneration].map(([g, list]) => [g, Int32Array.from(list)])),
+    sources: new Int32Array(sources),
+    children: lists(starts.children, items.children),
+    married: lists(starts.married, items.married),
+    block: lists(starts.block, items.block),
+    sourcesByGeneration,
     childGenerations,
   };
   tables.set(p.d, table);
@@ -155,29 +188,30 @@ class Regrouping {
 
   private viewOf(g: number): RowView {
     const { p, table, key, viewPlace } = this;
-    const { exists, union, parentUnion, size } = p.d;
+    const { exists, union, parentUnion } = p.d;
     let view = this.views.get(g);
-    if (!view) {
+    if (view && view.built === this.pass) return view;
+    const r = p.rowOf(g);
+    const rowLength = r === -1 ? 0 : p.rowStart[r + 1] - p.rowStart[r];
+    if (!view || view.ids.length < rowLength) {
       const sourceCount = table.sourcesByGeneration.get(g)?.length ?? 0;
       view = {
         built: 0,
         row: -1,
-        ids: new Int32Array(size),
+        ids: new Int32Array(rowLength),
         idCount: 0,
-        obstacleAt: new Float64Array(size + sourceCount),
-        obstacleOwner: new Int32Array(size + sourceCount),
+        obstacleAt: new Float64Array(rowLength + sourceCount),
+        obstacleOwner: new Int32Array(rowLength + sourceCount),
         obstacleCount: 0,
-        standing: new Float64Array(size),
+        standing: new Float64Array(rowLength),
         standingCount: 0,
-        byX: new Int32Array(size),
-        byXValues: new Float64Array(size),
+        byX: new Int32Array(rowLength),
+        byXValues: new Float64Array(rowLength),
         byXCount: 0,
       };
       this.views.set(g, view);
     }
-    if (view.built === this.pass) return view;
     view.built = this.pass;
-    const r = p.rowOf(g);
     view.row = r;
     let idCount = 0;
     let standingCount = 0;
