@@ -11,13 +11,20 @@
  *
  * The counts of horizontal × vertical pairs come from comparisons of coordinates, where `countCrossings` takes the
  * pairs within one link and the exempt ones back with the signs of cross products. Both agree as long as no
- * product of coordinate differences overflows or falls below the smallest number; for coordinates beyond ±1e100,
- * or closer to 0 than 1e-100 without being 0, or not finite, the count answers null and the caller counts from
- * records instead.
+ * product of coordinate differences overflows or falls below the smallest number, and the searches among sloped
+ * segments need rounding errors well below 1; for coordinates beyond ±2^40, or closer to 0 than 1e-100 without
+ * being 0, or not finite, the count answers null and the caller counts from records instead.
  */
 import type { CrossingCount } from './crossings.ts';
-import { crossProperly } from './crossings.ts';
-import type { SegmentColumns } from './skeleton-dense.ts';
+import { NumberRanks } from './crossings-numbers.ts';
+
+/** Segments as columns of numbers; `count` of them. */
+export interface Columns {
+  readonly x1: Float64Array;
+  readonly y1: Float64Array;
+  readonly x2: Float64Array;
+  readonly y2: Float64Array;
+}
 
 const HORIZONTAL = 1;
 const VERTICAL = 2;
@@ -25,6 +32,8 @@ const SLOPED = 3;
 
 /** Height of the buckets that sloped segments are compared within. */
 const BUCKET = 115;
+/** Sloped segments wider than this are compared from their own side. */
+const WIDE = 460;
 /** Sloped segments spread over more buckets than this are left to the count from records. */
 const MAX_BUCKETS = 1 << 16;
 
@@ -34,7 +43,7 @@ const HALF = 2 ** 20;
 /** Coordinates whose differences multiply without overflow or underflow. */
 function outOfRange(v: number): boolean {
   const m = Math.abs(v);
-  return !(m <= 1e100) || (m < 1e-100 && m !== 0);
+  return !(m <= 2 ** 40) || (m < 1e-100 && m !== 0);
 }
 
 /** The first index below `count` whose value is at least v. */
@@ -59,14 +68,6 @@ function upperBound(sorted: Float64Array, count: number, v: number): number {
     else hi = mid;
   }
   return lo;
-}
-
-/** Sorts values[0 … count − 1] and keeps each value once; returns how many remain. */
-function sortDistinct(values: Float64Array, count: number): number {
-  values.subarray(0, count).sort();
-  let distinct = 0;
-  for (let i = 0; i < count; i++) if (i === 0 || values[i] !== values[distinct - 1]) values[distinct++] = values[i];
-  return distinct;
 }
 
 /**
@@ -100,11 +101,14 @@ export class ColumnCounter {
   private readonly exemptChildren: readonly Int32Array[];
 
   private type: Uint8Array = new Uint8Array(0);
+  /** Link of each segment, and how many segments the current count has. */
+  private linkOf: Int32Array = new Int32Array(0);
+  private segmentCount = 0;
   private horizontals: Int32Array = new Int32Array(0);
   private verticals: Int32Array = new Int32Array(0);
   private sloped: Int32Array = new Int32Array(0);
-  private heights: Float64Array = new Float64Array(0);
-  private xs: Float64Array = new Float64Array(0);
+  private readonly heightRanks = new NumberRanks();
+  private readonly xRanks = new NumberRanks();
   private rankA: Int32Array = new Int32Array(0);
   private rankB: Int32Array = new Int32Array(0);
   private rankH: Int32Array = new Int32Array(0);
@@ -124,6 +128,16 @@ export class ColumnCounter {
   private bucketMinX: Float64Array = new Float64Array(0);
   private bucketWidth: Float64Array = new Float64Array(0);
   private bucketKey: Int32Array = new Int32Array(0);
+  private slopedTop: Int32Array = new Int32Array(0);
+  private slopedBottom: Int32Array = new Int32Array(0);
+  private narrowWidth: Float64Array = new Float64Array(0);
+  /** Per bucket, the first entry of the list of segments met there (see countSloped). */
+  private wideFirst: Int32Array = new Int32Array(0);
+  private wide: Int32Array = new Int32Array(0);
+  private entrySegment: Int32Array = new Int32Array(0);
+  private entryNext: Int32Array = new Int32Array(0);
+  private slopedOf: Int32Array = new Int32Array(0);
+  private seenBy: Int32Array = new Int32Array(0);
 
   constructor(partner: Uint8Array, exempt: Int32Array, fromUnion: Uint8Array) {
     this.partner = partner;
@@ -153,8 +167,13 @@ export class ColumnCounter {
   }
 
   /** The crossings of these segments (link k's are linkStart[k] … linkStart[k + 1] − 1), or null (see above). */
-  count(seg: SegmentColumns, linkStart: Int32Array): CrossingCount | null {
-    const n = seg.count;
+  count(seg: Columns, linkStart: Int32Array): CrossingCount | null {
+    const linkCount = linkStart.length - 1;
+    const n = linkStart[linkCount];
+    this.linkOf = grownI32(this.linkOf, n);
+    const linkOf = this.linkOf;
+    for (let k = 0; k < linkCount; k++) linkOf.fill(k, linkStart[k], linkStart[k + 1]);
+    this.segmentCount = n;
     const { x1, y1, x2, y2 } = seg;
     if (this.type.length < n) this.type = new Uint8Array(Math.max(n, 2 * this.type.length));
     this.horizontals = grownI32(this.horizontals, n);
@@ -194,7 +213,6 @@ export class ColumnCounter {
     }
 
     // The sweep counted every horizontal–vertical pair; take back those within one link and the exempt pairs.
-    const linkCount = linkStart.length - 1;
     for (let k = 0; k < linkCount; k++) {
       const from = linkStart[k];
       const to = linkStart[k + 1];
@@ -228,7 +246,7 @@ export class ColumnCounter {
   }
 
   /** 1 when segments i and j are a horizontal and a vertical that cross properly, else 0. */
-  private axisPair(seg: SegmentColumns, i: number, j: number): number {
+  private axisPair(seg: Columns, i: number, j: number): number {
     const ti = this.type[i];
     const tj = this.type[j];
     let h: number;
@@ -256,13 +274,10 @@ export class ColumnCounter {
    * Horizontal × vertical proper crossings over the distinct heights: at one height, verticals ending there leave
    * before the horizontals are counted and verticals starting there enter after, so touching never counts.
    */
-  private sweep(seg: SegmentColumns, nh: number, nv: number): CrossingCount {
+  private sweep(seg: Columns, nh: number, nv: number): CrossingCount {
     const { x1, y1, x2, y2 } = seg;
     const { horizontals, verticals, partner } = this;
-    const links = seg.link;
-    const keys = nh + 2 * nv;
-    this.heights = grownF64(this.heights, keys);
-    this.xs = grownF64(this.xs, nv);
+    const links = this.linkOf;
     this.rankA = grownI32(this.rankA, nv);
     this.rankB = grownI32(this.rankB, nv);
     this.rankH = grownI32(this.rankH, nh);
@@ -270,25 +285,30 @@ export class ColumnCounter {
     this.orderA = grownI32(this.orderA, nv);
     this.orderB = grownI32(this.orderB, nv);
     this.orderH = grownI32(this.orderH, nh);
-    const { heights, xs, rankA, rankB, rankH, slot, orderA, orderB, orderH } = this;
+    const { rankA, rankB, rankH, slot, orderA, orderB, orderH, heightRanks, xRanks } = this;
 
-    let m = 0;
-    for (let q = 0; q < nh; q++) heights[m++] = y1[horizontals[q]];
-    for (let q = 0; q < nv; q++) {
-      heights[m++] = y1[verticals[q]];
-      heights[m++] = y2[verticals[q]];
-      xs[q] = x1[verticals[q]];
-    }
-    const levels = sortDistinct(heights, m);
-    const slots = sortDistinct(xs, nv);
-    for (let q = 0; q < nh; q++) rankH[q] = lowerBound(heights, levels, y1[horizontals[q]]);
+    // Heights and verticals' x numbered in sorted order.
+    heightRanks.reset(nh + 2 * nv);
+    xRanks.reset(nv);
+    for (let q = 0; q < nh; q++) rankH[q] = heightRanks.add(y1[horizontals[q]]);
     for (let q = 0; q < nv; q++) {
       const i = verticals[q];
-      const a = lowerBound(heights, levels, y1[i]);
-      const b = lowerBound(heights, levels, y2[i]);
+      rankA[q] = heightRanks.add(y1[i]);
+      rankB[q] = heightRanks.add(y2[i]);
+      slot[q] = xRanks.add(x1[i]);
+    }
+    heightRanks.rank();
+    xRanks.rank();
+    const levels = heightRanks.count;
+    const slots = xRanks.count;
+    const xs = xRanks.sorted;
+    for (let q = 0; q < nh; q++) rankH[q] = heightRanks.rankOfEntry(rankH[q]);
+    for (let q = 0; q < nv; q++) {
+      const a = heightRanks.rankOfEntry(rankA[q]);
+      const b = heightRanks.rankOfEntry(rankB[q]);
       rankA[q] = a < b ? a : b;
       rankB[q] = a < b ? b : a;
-      slot[q] = lowerBound(xs, slots, x1[i]);
+      slot[q] = xRanks.rankOfEntry(slot[q]);
     }
     this.headA = grownI32(this.headA, levels + 1);
     this.headB = grownI32(this.headB, levels + 1);
@@ -314,8 +334,13 @@ export class ColumnCounter {
         const i = horizontals[orderH[e]];
         const a = x1[i];
         const b = x2[i];
-        const from = upperBound(xs, slots, a < b ? a : b);
-        const to = lowerBound(xs, slots, a < b ? b : a);
+        const lo = a < b ? a : b;
+        const hi = a < b ? b : a;
+        // Ends of horizontal lines are often the x of a vertical one (children's bars, couple lines).
+        const atLo = xRanks.find(lo);
+        const from = atLo >= 0 ? atLo + 1 : upperBound(xs, slots, lo);
+        const atHi = xRanks.find(hi);
+        const to = atHi >= 0 ? atHi : lowerBound(xs, slots, hi);
         if (from >= to) continue;
         let sum = 0;
         for (let t = to; t > 0; t -= t & -t) sum += tree[t];
@@ -339,17 +364,25 @@ export class ColumnCounter {
 
   /**
    * Every proper crossing in which a sloped segment takes part. Only segments that share a bucket of height
-   * BUCKET and overlap in x can cross, so each segment is compared with the sloped segments of its buckets whose
-   * x range can reach its own (the sloped ones are short: twin lines, zigzag pieces).
+   * BUCKET and overlap in x can cross. A pair of a sloped segment i of bucket b and a segment j is compared when
+   * i's least x lies between j's least x less the widest sloped segment of b, and j's greatest x, and i's greatest
+   * x is not below j's least x; a pair of two sloped segments is compared once, the earlier one taken as i.
+   *
+   * Most sloped segments are short (twin lines, zigzag pieces): each segment finds those of its buckets through
+   * their least x. The few wide ones (sibling lines between rows far apart) would widen every search of their
+   * buckets, so they go through the segments of their buckets themselves.
    */
-  private countSloped(seg: SegmentColumns, ns: number): CrossingCount | null {
+  private countSloped(seg: Columns, ns: number): CrossingCount | null {
     const { x1, y1, x2, y2 } = seg;
-    const links = seg.link;
-    const { sloped, partner } = this;
+    const n = this.segmentCount;
+    const links = this.linkOf;
+    const { sloped, partner, exempt, fromUnion, type } = this;
     this.lowX = grownF64(this.lowX, ns);
     this.highX = grownF64(this.highX, ns);
     this.lastSeen = grownI32(this.lastSeen, ns);
-    const { lowX, highX, lastSeen } = this;
+    this.slopedTop = grownI32(this.slopedTop, ns);
+    this.slopedBottom = grownI32(this.slopedBottom, ns);
+    const { lowX, highX, lastSeen, slopedTop, slopedBottom } = this;
     let firstBucket = Infinity;
     let lastBucket = -Infinity;
     for (let q = 0; q < ns; q++) {
@@ -366,22 +399,37 @@ export class ColumnCounter {
     const buckets = lastBucket - firstBucket + 1;
     if (buckets > MAX_BUCKETS) return null;
 
-    // Members of each bucket, by least x, as one array with heads.
     this.bucketHead = grownI32(this.bucketHead, buckets + 1);
     this.bucketWidth = grownF64(this.bucketWidth, buckets);
-    const { bucketHead: head, bucketWidth: width } = this;
+    this.narrowWidth = grownF64(this.narrowWidth, buckets);
+    this.wideFirst = grownI32(this.wideFirst, buckets);
+    this.wide = grownI32(this.wide, ns);
+    const { bucketHead: head, bucketWidth: width, narrowWidth, wideFirst, wide } = this;
     head.fill(0, 0, buckets + 1);
     width.fill(0, 0, buckets);
+    narrowWidth.fill(0, 0, buckets);
+    // −2: no wide member; −1: wide members, no segment listed yet; else the first entry of the bucket's list.
+    wideFirst.fill(-2, 0, buckets);
     let memberships = 0;
+    let wideCount = 0;
     for (let q = 0; q < ns; q++) {
       const i = sloped[q];
       const top = Math.floor((y1[i] < y2[i] ? y1[i] : y2[i]) / BUCKET) - firstBucket;
       const bottom = Math.floor((y1[i] < y2[i] ? y2[i] : y1[i]) / BUCKET) - firstBucket;
+      slopedTop[q] = top;
+      slopedBottom[q] = bottom;
+      const w = highX[q] - lowX[q];
+      const isWide = w > WIDE;
+      if (isWide) wide[wideCount++] = q;
       for (let b = top; b <= bottom; b++) {
-        head[b + 1]++;
-        if (highX[q] - lowX[q] > width[b]) width[b] = highX[q] - lowX[q];
+        if (w > width[b]) width[b] = w;
+        if (isWide) wideFirst[b] = -1;
+        else {
+          head[b + 1]++;
+          if (w > narrowWidth[b]) narrowWidth[b] = w;
+        }
       }
-      memberships += bottom - top + 1;
+      if (!isWide) memberships += bottom - top + 1;
     }
     for (let b = 0; b < buckets; b++) head[b + 1] += head[b];
     this.bucketMembers = grownI32(this.bucketMembers, memberships);
@@ -390,13 +438,11 @@ export class ColumnCounter {
     const { bucketMembers: members, bucketMinX: minX, bucketKey: fill } = this;
     for (let b = 0; b < buckets; b++) fill[b] = head[b];
     for (let q = 0; q < ns; q++) {
-      const i = sloped[q];
-      const top = Math.floor((y1[i] < y2[i] ? y1[i] : y2[i]) / BUCKET) - firstBucket;
-      const bottom = Math.floor((y1[i] < y2[i] ? y2[i] : y1[i]) / BUCKET) - firstBucket;
-      for (let b = top; b <= bottom; b++) members[fill[b]++] = q;
+      if (highX[q] - lowX[q] > WIDE) continue;
+      for (let b = slopedTop[q]; b <= slopedBottom[q]; b++) members[fill[b]++] = q;
     }
     for (let b = 0; b < buckets; b++) {
-      // Insertion sort by least x: buckets hold few sloped segments.
+      // By least x; insertion sort, as buckets hold few sloped segments.
       for (let p = head[b] + 1; p < head[b + 1]; p++) {
         const q = members[p];
         let r = p - 1;
@@ -409,15 +455,13 @@ export class ColumnCounter {
       for (let p = head[b]; p < head[b + 1]; p++) minX[p] = lowX[members[p]];
     }
 
-    // The pair of a segment and a sloped one sharing several buckets is met once per bucket; count it once.
     lastSeen.fill(-1, 0, ns);
-    const { exempt, fromUnion } = this;
+    let entries = 0;
     let fil = 0;
     let conj = 0;
     let ownSloped = 0;
-    const n = seg.count;
     for (let j = 0; j < n; j++) {
-      const own = this.type[j] === SLOPED ? ownSloped++ : -1;
+      const own = type[j] === SLOPED ? ownSloped++ : -1;
       const ax = x1[j];
       const ay = y1[j];
       const bx = x2[j];
@@ -431,20 +475,28 @@ export class ColumnCounter {
       const right = ax < bx ? bx : ax;
       const link = links[j];
       for (let b = top; b <= bottom; b++) {
+        if (wideFirst[b] !== -2) {
+          // Listed for the wide sloped segments of this bucket.
+          if (entries === this.entrySegment.length) this.growEntries();
+          this.entrySegment[entries] = j;
+          this.entryNext[entries] = wideFirst[b];
+          wideFirst[b] = entries++;
+        }
         const end = head[b + 1];
         let lo = head[b];
         let hi = end;
-        const from = left - width[b];
+        // Searched from a little further left than needed: only the comparisons below decide.
+        const from = left - narrowWidth[b] - 1;
         while (lo < hi) {
           const mid = (lo + hi) >> 1;
           if (minX[mid] < from) lo = mid + 1;
           else hi = mid;
         }
+        const reach = left - width[b];
         for (let p = lo; p < end && minX[p] <= right; p++) {
           const q = members[p];
-          if (highX[q] < left || lastSeen[q] === j) continue;
+          if (minX[p] < reach || highX[q] < left || lastSeen[q] === j) continue;
           lastSeen[q] = j;
-          // A pair of two sloped segments is counted once, from the first of the two.
           if (own !== -1 && own <= q) continue;
           const i = sloped[q];
           const other = links[i];
@@ -452,16 +504,70 @@ export class ColumnCounter {
           if (exempt[other] >= 0 && exempt[other] === exempt[link]) {
             if ((fromUnion[other] && partner[link]) || (fromUnion[link] && partner[other])) continue;
           }
-          if (!crossProperly(segmentAt(seg, i), segmentAt(seg, j))) continue;
+          if (!crossesProperly(x1, y1, x2, y2, i, j)) continue;
           if (partner[other] || partner[link]) conj++;
           else fil++;
         }
       }
     }
+
+    if (wideCount > 0) {
+      this.slopedOf = grownI32(this.slopedOf, n);
+      this.seenBy = grownI32(this.seenBy, n);
+      const { slopedOf, seenBy, entrySegment, entryNext } = this;
+      seenBy.fill(-1, 0, n);
+      for (let q = 0; q < ns; q++) slopedOf[sloped[q]] = q;
+      for (let w = 0; w < wideCount; w++) {
+        const q = wide[w];
+        const i = sloped[q];
+        const other = links[i];
+        for (let b = slopedTop[q]; b <= slopedBottom[q]; b++) {
+          for (let e = wideFirst[b]; e >= 0; e = entryNext[e]) {
+            const j = entrySegment[e];
+            if (seenBy[j] === q) continue;
+            const ax = x1[j];
+            const bx = x2[j];
+            const left = ax < bx ? ax : bx;
+            const right = ax < bx ? bx : ax;
+            if (lowX[q] < left - width[b] || lowX[q] > right || highX[q] < left) continue;
+            seenBy[j] = q;
+            if (type[j] === SLOPED && slopedOf[j] <= q) continue;
+            const link = links[j];
+            if (other === link) continue;
+            if (exempt[other] >= 0 && exempt[other] === exempt[link]) {
+              if ((fromUnion[other] && partner[link]) || (fromUnion[link] && partner[other])) continue;
+            }
+            if (!crossesProperly(x1, y1, x2, y2, i, j)) continue;
+            if (partner[other] || partner[link]) conj++;
+            else fil++;
+          }
+        }
+      }
+    }
     return { fil, conj };
+  }
+
+  private growEntries(): void {
+    const size = Math.max(64, this.entrySegment.length * 2);
+    const segments = new Int32Array(size);
+    segments.set(this.entrySegment);
+    const next = new Int32Array(size);
+    next.set(this.entryNext);
+    this.entrySegment = segments;
+    this.entryNext = next;
   }
 }
 
-function segmentAt(seg: SegmentColumns, i: number) {
-  return { x1: seg.x1[i], y1: seg.y1[i], x2: seg.x2[i], y2: seg.y2[i] };
+function orientation(ax: number, ay: number, bx: number, by: number, cx: number, cy: number): number {
+  return Math.sign((bx - ax) * (cy - ay) - (by - ay) * (cx - ax));
+}
+
+/** `crossProperly` of segments i and j of the columns, with the same arithmetic. */
+function crossesProperly(x1: Float64Array, y1: Float64Array, x2: Float64Array, y2: Float64Array, i: number, j: number): boolean {
+  const o1 = orientation(x1[i], y1[i], x2[i], y2[i], x1[j], y1[j]);
+  const o2 = orientation(x1[i], y1[i], x2[i], y2[i], x2[j], y2[j]);
+  if (o1 === 0 || o2 === 0 || o1 === o2) return false;
+  const o3 = orientation(x1[j], y1[j], x2[j], y2[j], x1[i], y1[i]);
+  const o4 = orientation(x1[j], y1[j], x2[j], y2[j], x2[i], y2[i]);
+  return o3 !== 0 && o4 !== 0 && o3 !== o4;
 }

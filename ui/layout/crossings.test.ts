@@ -3,7 +3,17 @@ import { describe, expect, it } from 'vitest';
 import { fixtures } from '../model/fixtures.ts';
 import type { Segment } from '../render/types.ts';
 import { skeletonSegments } from '../render/skeleton.ts';
-import { type CountedLink, countCrossings, countedLinks, linksForSkeleton, structuralCrossings, structuralCrossingsAt } from './crossings.ts';
+import {
+  type CountedLink,
+  countCrossings,
+  countDrawing,
+  countedLinks,
+  linksForSkeleton,
+  structuralCrossings,
+  structuralCrossingsAt,
+  structuralDrawingAt,
+} from './crossings.ts';
+import { linkTable, segmentTable } from './incremental-crossings.ts';
 import type { LayoutLink, LayoutNode } from './graph.ts';
 import { type NodePositions, scoredNodes } from './placement.ts';
 import { direct, partner, person, union, child } from './test-doc.ts';
@@ -240,6 +250,10 @@ describe('structuralCrossingsAt', () => {
             const placed = scoredNodes(nodes, positions);
             const count = structuralCrossingsAt(nodes, positions, links);
             expect(count).toEqual(structuralCrossings(placed, links));
+            const drawing = structuralDrawingAt(nodes, positions, links);
+            const counted = countedLinks(placed, links);
+            expect(drawing).toEqual(segmentTable(counted, linkTable(counted)));
+            expect(countDrawing(drawing)).toEqual(count);
             if (drawnAlike) expect(count).toEqual(allPairs(renderedLinks(placed, links)));
           }
         },
@@ -254,13 +268,15 @@ describe('structuralCrossingsAt', () => {
       person('K', { at: { x: 60, y: 230 } }), person('L', { at: { x: 100, y: 230 } }),
     ];
     const links = [partner('e1', 'A', 'u', 'left'), partner('e2', 'B', 'u', 'right'), child('e3', 'u', 'K'), child('e4', 'u', 'L'), direct('e5', 'K', 'B')];
-    for (const odd of [NaN, Infinity, 1e120, 1e-130, -0]) {
+    for (const odd of [NaN, Infinity, 1e120, 2 ** 41, 1e-130, -0]) {
       const positions: NodePositions = {
         x: Float64Array.from([5, 78, odd, 60, 100]),
         y: Float64Array.from([0, 34, 0, odd, 230]),
         pinned: Uint8Array.from([1, 0, 0, 0, 0]),
       };
-      expect(structuralCrossingsAt(nodes, positions, links)).toEqual(structuralCrossings(scoredNodes(nodes, positions), links));
+      const expected = structuralCrossings(scoredNodes(nodes, positions), links);
+      expect(structuralCrossingsAt(nodes, positions, links)).toEqual(expected);
+      expect(countDrawing(structuralDrawingAt(nodes, positions, links))).toEqual(expected);
     }
   });
 });

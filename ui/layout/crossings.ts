@@ -15,6 +15,7 @@
 import type { Segment } from '../render/types.ts';
 import { type LayoutLink, type LayoutNode, isPartnerLink, structuralTypeOf } from './graph.ts';
 import { ColumnCounter } from './crossings-columns.ts';
+import { type LinkTable, type SegmentTable, linkTable, segmentTable } from './incremental-crossings.ts';
 import { type NodePositions, scoredNodes } from './placement.ts';
 import { DenseSkeleton } from './skeleton-dense.ts';
 import { structuralSkeleton } from './structural-skeleton.ts';
@@ -100,40 +101,115 @@ export function structuralCrossingsAt(
   links: readonly LayoutLink[],
 ): CrossingCount {
   const run = denseRun(nodes, links);
-  if (run !== null && positions.x.length >= nodes.length && positions.y.length >= nodes.length) {
+  if (run.skeleton !== null && placeInto(run.skeleton, nodes, positions)) {
     const { skeleton } = run;
-    if (placeInto(skeleton, nodes, positions)) {
-      skeleton.draw();
-      const count = run.counter.count(skeleton.segments, skeleton.linkStart);
-      if (count !== null) return count;
-    }
+    skeleton.draw();
+    const count = run.counter!.count(skeleton.segments, skeleton.linkStart);
+    if (count !== null) return count;
   }
   // Odd inputs (repeated link ids, coordinates out of range, pinned positions that are not numbers) are counted
   // from records.
   return structuralCrossings(scoredNodes(nodes, positions), links);
 }
 
-interface DenseRun {
-  readonly skeleton: DenseSkeleton;
-  readonly counter: ColumnCounter;
+/**
+ * The segments of the structural links of the nodes at these positions, as `segmentTable` of their `countedLinks`
+ * holds them; every drawing of one run (the same node list and links) shares one link table.
+ */
+export function structuralDrawingAt(
+  nodes: readonly LayoutNode[],
+  positions: NodePositions,
+  links: readonly LayoutLink[],
+): SegmentTable {
+  const run = denseRun(nodes, links);
+  if (run.skeleton !== null && placeInto(run.skeleton, nodes, positions)) {
+    const { skeleton } = run;
+    skeleton.draw();
+    const { segments } = skeleton;
+    const n = segments.count;
+    let odd = false;
+    for (let i = 0; i < n && !odd; i++) {
+      odd = !Number.isFinite(segments.x1[i] + segments.y1[i] + segments.x2[i] + segments.y2[i]);
+    }
+    return {
+      links: run.table!,
+      start: skeleton.linkStart.slice(),
+      x1: segments.x1.slice(0, n),
+      y1: segments.y1.slice(0, n),
+      x2: segments.x2.slice(0, n),
+      y2: segments.y2.slice(0, n),
+      odd,
+    };
+  }
+  const counted = countedLinks(scoredNodes(nodes, positions), links);
+  return segmentTable(counted, (run.table ??= linkTable(counted)));
 }
 
-const denseRuns = new WeakMap<readonly LayoutLink[], WeakMap<readonly LayoutNode[], DenseRun | null>>();
+/** The crossings of a drawing (`structuralDrawingAt`, or `segmentTable` of counted links): as `countCrossings`. */
+export function countDrawing(drawing: SegmentTable): CrossingCount {
+  const table = drawing.links;
+  let counter = tableCounters.get(table);
+  if (!counter) tableCounters.set(table, (counter = new ColumnCounter(table.partner, table.exemptUnion, table.filiationFromUnion)));
+  return counter.count(drawing, drawing.start) ?? countCrossings(linksOfDrawing(drawing));
+}
 
-function denseRun(nodes: readonly LayoutNode[], links: readonly LayoutLink[]): DenseRun | null {
+const tableCounters = new WeakMap<LinkTable, ColumnCounter>();
+
+function linksOfDrawing(drawing: SegmentTable): CountedLink[] {
+  const { links: table, start } = drawing;
+  return table.ids.map((id, k) => {
+    const segments: Segment[] = [];
+    for (let i = start[k]; i < start[k + 1]; i++) {
+      segments.push({ x1: drawing.x1[i], y1: drawing.y1[i], x2: drawing.x2[i], y2: drawing.y2[i] });
+    }
+    return {
+      id,
+      partner: table.partner[k] === 1,
+      exemptUnion: table.exemptUnion[k] < 0 ? null : String(table.exemptUnion[k]),
+      filiationFromUnion: table.filiationFromUnion[k] === 1,
+      segments,
+    };
+  });
+}
+
+interface DenseRun {
+  /** Null when the run's links repeat an id: such runs are drawn from records. */
+  readonly skeleton: DenseSkeleton | null;
+  readonly counter: ColumnCounter | null;
+  table: LinkTable | null;
+}
+
+const denseRuns = new WeakMap<readonly LayoutLink[], WeakMap<readonly LayoutNode[], DenseRun>>();
+
+function denseRun(nodes: readonly LayoutNode[], links: readonly LayoutLink[]): DenseRun {
   let perNodes = denseRuns.get(links);
   if (!perNodes) denseRuns.set(links, (perNodes = new WeakMap()));
   const known = perNodes.get(nodes);
   if (known !== undefined) return known;
   const skeleton = DenseSkeleton.build(nodes, linksForSkeleton(links));
-  const run = skeleton && { skeleton, counter: new ColumnCounter(skeleton.partner, skeleton.exempt, skeleton.fromUnion) };
+  const run: DenseRun = skeleton
+    ? {
+        skeleton,
+        counter: new ColumnCounter(skeleton.partner, skeleton.exempt, skeleton.fromUnion),
+        table: {
+          ids: skeleton.linkIds,
+          partner: skeleton.partner,
+          exemptUnion: skeleton.exempt,
+          filiationFromUnion: skeleton.fromUnion,
+        },
+      }
+    : { skeleton: null, counter: null, table: null };
   perNodes.set(nodes, run);
   return run;
 }
 
-/** The positions as the records would hold them: pinned nodes where they stand. False when one is not a number. */
+/**
+ * The positions as the records would hold them: pinned nodes where they stand. False when the table is short or a
+ * pinned position is not a number.
+ */
 function placeInto(skeleton: DenseSkeleton, nodes: readonly LayoutNode[], positions: NodePositions): boolean {
   const n = nodes.length;
+  if (positions.x.length < n || positions.y.length < n) return false;
   skeleton.x.set(positions.x.length === n ? positions.x : positions.x.subarray(0, n));
   skeleton.y.set(positions.y.length === n ? positions.y : positions.y.subarray(0, n));
   const pinned = positions.pinned;

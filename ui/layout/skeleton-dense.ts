@@ -47,13 +47,12 @@ const enum Kind {
 /** Above this distance from the union level, a union belongs to another generation. */
 const OTHER_GENERATION = 115;
 
-/** Segments as columns, with the index of the drawn link each belongs to. */
+/** Segments as columns. */
 export class SegmentColumns {
   x1: Float64Array;
   y1: Float64Array;
   x2: Float64Array;
   y2: Float64Array;
-  link: Int32Array;
   count = 0;
 
   constructor(capacity: number) {
@@ -61,17 +60,15 @@ export class SegmentColumns {
     this.y1 = new Float64Array(capacity);
     this.x2 = new Float64Array(capacity);
     this.y2 = new Float64Array(capacity);
-    this.link = new Int32Array(capacity);
   }
 
-  push(x1: number, y1: number, x2: number, y2: number, link: number): void {
+  push(x1: number, y1: number, x2: number, y2: number): void {
     if (this.count === this.x1.length) this.grow();
     const i = this.count++;
     this.x1[i] = x1;
     this.y1[i] = y1;
     this.x2[i] = x2;
     this.y2[i] = y2;
-    this.link[i] = link;
   }
 
   private grow(): void {
@@ -85,9 +82,6 @@ export class SegmentColumns {
     this.y1 = widen(this.y1);
     this.x2 = widen(this.x2);
     this.y2 = widen(this.y2);
-    const link = new Int32Array(capacity);
-    link.set(this.link);
-    this.link = link;
   }
 }
 
@@ -130,6 +124,7 @@ export class DenseSkeleton {
 
   // Per drawn link, in drawing order.
   readonly linkCount: number;
+  readonly linkIds: readonly string[];
   readonly partner: Uint8Array;
   /** Key of the union that exempts a pair (children line leaving it, couple line ending on it); −1 when none. */
   readonly exempt: Int32Array;
@@ -205,6 +200,7 @@ export class DenseSkeleton {
     const count = drawn.length;
     this.linkCount = count;
     this.planned = drawn.map((d) => d.planned);
+    this.linkIds = drawn.map((d) => d.planned.link.id);
     this.kind = new Uint8Array(count);
     this.source = Int32Array.from(drawn, (d) => d.source);
     this.target = Int32Array.from(drawn, (d) => d.target);
@@ -284,7 +280,7 @@ export class DenseSkeleton {
       switch (kind[k]) {
         case Kind.LoosePartner: {
           const ay = this.handleY(s, this.sourceHandle[k]);
-          segments.push(this.handleX(s, this.sourceHandle[k]), ay, X[t] + unionNodeHalf, ay, k);
+          segments.push(this.handleX(s, this.sourceHandle[k]), ay, X[t] + unionNodeHalf, ay);
           break;
         }
         case Kind.Couple:
@@ -306,9 +302,9 @@ export class DenseSkeleton {
           const tx = X[t] + centre;
           const ty = life[t] ? Y[t] : Y[t] + shapeInset;
           const bar = (sy + ty) / 2 + this.stagger[k];
-          segments.push(sx, sy, sx, bar, k);
-          segments.push(sx, bar, tx, bar, k);
-          segments.push(tx, bar, tx, ty, k);
+          segments.push(sx, sy, sx, bar);
+          segments.push(sx, bar, tx, bar);
+          segments.push(tx, bar, tx, ty);
           break;
         }
         case Kind.Twin: {
@@ -318,11 +314,11 @@ export class DenseSkeleton {
           const by = life[t] ? Y[t] : Y[t] + shapeInset;
           const px = (ax + bx) / 2;
           const py = Math.min(ay, by) - LINK.twinApex;
-          segments.push(ax, ay, px, py, k);
-          segments.push(px, py, bx, by, k);
+          segments.push(ax, ay, px, py);
+          segments.push(px, py, bx, by);
           if (this.planned[k].structuralType === 'jumeaux-mono') {
             const m = LINK.monozygoticBar;
-            segments.push(px + m * (ax - px), py + m * (ay - py), px + m * (bx - px), py + m * (by - py), k);
+            segments.push(px + m * (ax - px), py + m * (ay - py), px + m * (bx - px), py + m * (by - py));
           }
           break;
         }
@@ -402,7 +398,7 @@ export class DenseSkeleton {
     const end = cy + shift;
     if (h === end) {
       if (single) this.straight(k, a, h, cx, end);
-      else this.segments.push(a, h, cx, end, k);
+      else this.segments.push(a, h, cx, end);
       return;
     }
     const bend = Math.abs(cx - a) <= LINK.elbow ? (a + cx) / 2 : a < cx ? cx - LINK.elbow : cx + LINK.elbow;
@@ -413,9 +409,9 @@ export class DenseSkeleton {
       const down = Math.sign(end - h) || 1;
       moved = bend + -across * down * shift;
     }
-    this.segments.push(a, h, moved, h, k);
-    this.segments.push(moved, h, moved, end, k);
-    this.segments.push(moved, end, cx, end, k);
+    this.segments.push(a, h, moved, h);
+    this.segments.push(moved, h, moved, end);
+    this.segments.push(moved, end, cx, end);
   }
 
   /** A sibling or twin-free direct line: raised when nested, moved sideways when doubled. */
@@ -456,12 +452,12 @@ export class DenseSkeleton {
   private straight(k: number, ax: number, ay: number, bx: number, by: number): void {
     const planned = this.planned[k];
     if (planned.plain) {
-      this.segments.push(ax, ay, bx, by, k);
+      this.segments.push(ax, ay, bx, by);
       return;
     }
     const drawn = styledStraightLine({ x: ax, y: ay }, { x: bx, y: by }, planned.style, LINK.zigzagStepsDocument, null);
     for (const stroke of drawn.strokes) {
-      for (const s of strokeSegments(stroke)) this.segments.push(s.x1, s.y1, s.x2, s.y2, k);
+      for (const s of strokeSegments(stroke)) this.segments.push(s.x1, s.y1, s.x2, s.y2);
     }
   }
 
