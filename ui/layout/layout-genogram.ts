@@ -19,17 +19,9 @@ import {
   swapBlocks,
   swapPartners,
 } from './order-moves.ts';
-import { type NodePositions, placePositions, placedNodes, scoredNodes } from './placement.ts';
+import { type NodePositions, placePositions, placedNodes } from './placement.ts';
 import { placementBasis } from './placement-rules.ts';
-import { type CrossingCount, countCrossings, countedLinks } from './crossings.ts';
-import {
-  DrawingIndex,
-  type LinkTable,
-  type SegmentTable,
-  crossingsFrom,
-  linkTable,
-  segmentTable,
-} from './incremental-crossings.ts';
+import { type CountedDrawing, SearchDrawings } from './search-drawing.ts';
 import {
   type BeforePositions,
   type LayoutScore,
@@ -70,7 +62,7 @@ export interface Evaluation {
   readonly score: LayoutScore;
   readonly value: number;
   /** The structural lines of the placement, kept while the evaluation may serve as a base for the next ones. */
-  readonly drawing?: SegmentTable;
+  readonly lines?: CountedDrawing;
 }
 
 /** Everything a run evaluates candidates against. */
@@ -81,12 +73,8 @@ export class LayoutSearch {
   private readonly scoring: ScoreBasis;
   /** Candidate orders met again (the two branches of the search often try the same ones) are not placed twice. */
   private readonly seen = new Map<string, Evaluation>();
-  /** Indexes of the drawings that candidates were counted from. */
-  private readonly indexes = new WeakMap<Evaluation, DrawingIndex>();
-  private links_: LinkTable | undefined;
+  private drawings_: SearchDrawings | undefined;
   evaluations = 0;
-  /** Evaluations whose crossings were counted from an earlier drawing. */
-  countedFromBase = 0;
 
   constructor(
     readonly nodes: readonly LayoutNode[],
@@ -114,25 +102,20 @@ export class LayoutSearch {
     if (known) return known.order === order ? known : { ...known, order };
     this.evaluations++;
     const positions = placePositions(this.nodes, this.nodeById, this.patientId, this.generations, order, this.structure);
-    let drawing: SegmentTable | undefined;
+    let lines: CountedDrawing | undefined;
     const score = scorePositions(this.scoring, positions.x, positions.y, () => {
-      const counted = countedLinks(scoredNodes(this.nodes, positions), this.links);
-      drawing = segmentTable(counted, (this.links_ ??= linkTable(counted)));
-      return this.fromBase(base, drawing) ?? countCrossings(counted);
+      lines = this.drawings.count(positions, base?.lines);
+      return lines.crossings;
     });
     const evaluation: Evaluation = { order, positions, score, value: scoreValue(score) };
-    // The cache keeps no drawing: a run evaluates dozens of orders and only the best ones serve as bases.
+    // The cache keeps no lines: a run evaluates dozens of orders and only the best ones serve as bases.
     this.seen.set(key, evaluation);
-    return drawing ? { ...evaluation, drawing } : evaluation;
+    return lines?.drawing ? { ...evaluation, lines } : evaluation;
   }
 
-  private fromBase(base: Evaluation | undefined, drawing: SegmentTable): CrossingCount | null {
-    if (!base?.drawing || base.drawing.odd || drawing.odd) return null;
-    let index = this.indexes.get(base);
-    if (!index) this.indexes.set(base, (index = new DrawingIndex(base.drawing)));
-    const counted = crossingsFrom(index, base.score, drawing);
-    if (counted) this.countedFromBase++;
-    return counted;
+  /** The drawing of placements, made when the first one is scored. */
+  get drawings(): SearchDrawings {
+    return (this.drawings_ ??= new SearchDrawings(this.nodes, this.links));
   }
 
   /** Sweeps of the sibship moves; each accepted move changes the order the next one starts from. */
