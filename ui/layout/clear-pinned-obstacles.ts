@@ -1,4 +1,4 @@
-import { sortByKey } from './dense-sort.ts';
+import { sortByKeyAndPlace } from './dense-sort.ts';
 import {
   PERSON_BOX,
   PINNED_CLEARANCE,
@@ -21,7 +21,9 @@ type Forbidden = { readonly union: Float64Array; readonly person: Float64Array }
 interface Scratch {
   /** Forbidden intervals per generation: they depend on the pinned persons only. */
   readonly forbidden: Map<number, Forbidden>;
+  /** Per row, from rowStart[r]: its unpinned nodes with an x, by x; count[r] of them. */
   readonly row: Int32Array;
+  count: Int32Array;
   readonly sortScratch: Int32Array;
 }
 
@@ -30,7 +32,12 @@ const scratches = new WeakMap<Placement, Scratch>();
 function scratchOf(p: Placement): Scratch {
   let s = scratches.get(p);
   if (s) return s;
-  s = { forbidden: new Map(), row: new Int32Array(p.d.size), sortScratch: new Int32Array(p.d.size) };
+  s = {
+    forbidden: new Map(),
+    row: new Int32Array(p.d.size),
+    count: new Int32Array(8),
+    sortScratch: new Int32Array(p.d.size),
+  };
   scratches.set(p, s);
   return s;
 }
@@ -60,9 +67,10 @@ function forbiddenIn(p: Placement, s: Scratch, generation: number): Forbidden {
 export function clearPinnedObstacles(p: Placement): void {
   const { pinnedList, pinned, union } = p.d;
   if (pinnedList.length === 0) return;
-  const { x, has, rowIds, rowStart } = p;
+  const { x, rowStart } = p;
   const s = scratchOf(p);
   const row = s.row;
+  if (s.count.length < p.generations.length) s.count = new Int32Array(p.generations.length);
 
   let moves = 0;
   for (let pass = 0; pass < PASSES; pass++) {
@@ -70,16 +78,22 @@ export function clearPinnedObstacles(p: Placement): void {
     for (let r = 0; r < p.generations.length; r++) {
       const forbidden = forbiddenIn(p, s, p.generations[r]);
       if (forbidden === null) continue;
+      // The row's unpinned nodes with an x, by x then row place. The same nodes each pass: the first pass starts
+      // from the order the neighbour separation left, the next ones from the order the pass before found.
+      const region = row.subarray(rowStart[r], rowStart[r + 1]);
       let length = 0;
-      for (let k = rowStart[r]; k < rowStart[r + 1]; k++) {
-        const id = rowIds[k];
-        if (!pinned[id] && has[id]) row[length++] = id;
-      }
-      sortByKey(row, length, x, s.sortScratch);
+      if (pass === 0) {
+        for (let k = rowStart[r]; k < rowStart[r] + p.sortedCount[r]; k++) {
+          const id = p.sortedIds[k];
+          if (!pinned[id]) region[length++] = id;
+        }
+        s.count[r] = length;
+      } else length = s.count[r];
+      sortByKeyAndPlace(region, length, x, p.nodePlace, s.sortScratch);
       const before = moves;
 
       for (let i = 0; i < length; i++) {
-        const id = row[i];
+        const id = region[i];
         const at = x[id];
         const intervals = union[id] ? forbidden.union : forbidden.person;
         const inside = intervalAround(intervals, at);
@@ -92,12 +106,15 @@ export function clearPinnedObstacles(p: Placement): void {
             moves++;
           }
           for (let j = i - 1; j >= 0; j--) {
-            const limit = x[row[j + 1]] - p.relatedSpacing(row[j], row[j + 1]);
-            if (x[row[j]] <= limit) break;
-            const own = union[row[j]] ? forbidden.union : forbidden.person;
+            const limit = x[region[j + 1]] - p.relatedSpacing(region[j], region[j + 1]);
+            if (x[region[j]] <= limit) break;
+            const own = union[region[j]] ? forbidden.union : forbidden.person;
             const into = intervalAround(own, limit);
             const to = into === -1 ? limit : own[into];
-            if (x[row[j]] !== to) (x[row[j]] = to), moves++;
+            if (x[region[j]] !== to) {
+              x[region[j]] = to;
+              moves++;
+            }
           }
         } else {
           if (x[id] !== hi) {
@@ -105,12 +122,15 @@ export function clearPinnedObstacles(p: Placement): void {
             moves++;
           }
           for (let j = i + 1; j < length; j++) {
-            const limit = x[row[j - 1]] + p.relatedSpacing(row[j - 1], row[j]);
-            if (x[row[j]] >= limit) break;
-            const own = union[row[j]] ? forbidden.union : forbidden.person;
+            const limit = x[region[j - 1]] + p.relatedSpacing(region[j - 1], region[j]);
+            if (x[region[j]] >= limit) break;
+            const own = union[region[j]] ? forbidden.union : forbidden.person;
             const into = intervalAround(own, limit);
             const to = into === -1 ? limit : own[into + 1];
-            if (x[row[j]] !== to) (x[row[j]] = to), moves++;
+            if (x[region[j]] !== to) {
+              x[region[j]] = to;
+              moves++;
+            }
           }
         }
       }

@@ -64,6 +64,77 @@ export function sortByKey(items: Int32Array, length: number, key: Float64Array, 
   if (from !== items) items.set(from.subarray(0, length));
 }
 
+/**
+ * Sorts items[0 … length − 1] by key[item], then place[item] for equal keys (places all different), ascending. The
+ * outcome does not depend on the items' first order, so a list sorted before the keys last changed sorts quickly
+ * into exactly what a stable sort of the list in place order gives.
+ */
+export function sortByKeyAndPlace(
+  items: Int32Array,
+  length: number,
+  key: Float64Array,
+  place: Int32Array,
+  scratch: Int32Array,
+): void {
+  if (length < 2) return;
+  const before = (a: number, b: number) => key[a] < key[b] || (key[a] === key[b] && place[a] < place[b]);
+  let runs = 0;
+  for (let i = 0; i < length; ) {
+    let j = i + 1;
+    if (j < length && before(items[j], items[i])) {
+      while (j + 1 < length && before(items[j + 1], items[j])) j++;
+      j++;
+      for (let a = i, b = j - 1; a < b; a++, b--) {
+        const swap = items[a];
+        items[a] = items[b];
+        items[b] = swap;
+      }
+    } else {
+      while (j < length && !before(items[j], items[j - 1])) j++;
+    }
+    const end = Math.min(Math.max(j, i + RUN), length);
+    for (let k = j; k < end; k++) {
+      const item = items[k];
+      let m = k - 1;
+      while (m >= i && before(item, items[m])) {
+        items[m + 1] = items[m];
+        m--;
+      }
+      items[m + 1] = item;
+    }
+    if (runs === runEnds.length) {
+      const grown = new Int32Array(runs * 2);
+      grown.set(runEnds);
+      runEnds = grown;
+    }
+    runEnds[runs++] = end;
+    i = end;
+  }
+  let from = items;
+  let to = scratch;
+  while (runs > 1) {
+    let merged = 0;
+    let lo = 0;
+    for (let r = 0; r < runs; r += 2) {
+      const mid = runEnds[r];
+      const hi = r + 1 < runs ? runEnds[r + 1] : mid;
+      let i = lo;
+      let j = mid;
+      let k = lo;
+      while (i < mid && j < hi) to[k++] = before(from[j], from[i]) ? from[j++] : from[i++];
+      while (i < mid) to[k++] = from[i++];
+      while (j < hi) to[k++] = from[j++];
+      runEnds[merged++] = hi;
+      lo = hi;
+    }
+    runs = merged;
+    const swap = from;
+    from = to;
+    to = swap;
+  }
+  if (from !== items) items.set(from.subarray(0, length));
+}
+
 /** Insertion sort of items[lo … hi − 1] whose part before `sorted` is already in order. */
 function insertionSort(items: Int32Array, lo: number, sorted: number, hi: number, key: Float64Array): void {
   for (let i = sorted; i < hi; i++) {

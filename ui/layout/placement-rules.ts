@@ -271,6 +271,12 @@ export class Placement {
   /** Row of a node in the order being placed (valid when loadedAt[i] is the current load), and place in it. */
   readonly nodeRow: Int32Array;
   readonly nodePlace: Int32Array;
+  /**
+   * Each row's nodes with an x sorted by x as the neighbour separation left them (row r from rowStart[r], count
+   * sortedCount[r]): a near order for later sorts of the same rows.
+   */
+  readonly sortedIds: Int32Array;
+  sortedCount = new Int32Array(8);
   private readonly loadedAt: Int32Array;
   private readonly rowByGeneration = new Map<number, number>();
   private readonly rows = new WeakMap<readonly NodeId[], { ids: readonly NodeId[]; numbers: Int32Array }>();
@@ -286,6 +292,7 @@ export class Placement {
     this.nodeRow = new Int32Array(d.size);
     this.nodePlace = new Int32Array(d.size);
     this.loadedAt = new Int32Array(d.size);
+    this.sortedIds = new Int32Array(d.size);
   }
 
   /** Takes the order to place, with no x yet; false when the order names an unknown id or one id twice. */
@@ -293,7 +300,10 @@ export class Placement {
     this.order = order;
     this.generations = [...order.keys()].sort((a, b) => a - b);
     const rows = this.generations.length;
-    if (this.rowStart.length < rows + 1) this.rowStart = new Int32Array(rows + 1);
+    if (this.rowStart.length < rows + 1) {
+      this.rowStart = new Int32Array(rows + 1);
+      this.sortedCount = new Int32Array(rows + 1);
+    }
     const load = ++this.load;
     this.rowByGeneration.clear();
     let k = 0;

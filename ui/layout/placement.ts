@@ -392,10 +392,12 @@ function applyPinned(p: Placement, s: Scratch): void {
 function separateNeighbours(p: Placement, s: Scratch): void {
   const { x, has, rowIds, rowStart } = p;
   const { pinned } = p.d;
-  const row = s.list;
   for (let r = 0; r < p.generations.length; r++) {
+    const start = rowStart[r];
     let length = 0;
-    for (let k = rowStart[r]; k < rowStart[r + 1]; k++) if (has[rowIds[k]]) row[length++] = rowIds[k];
+    for (let k = start; k < rowStart[r + 1]; k++) if (has[rowIds[k]]) p.sortedIds[start + length++] = rowIds[k];
+    p.sortedCount[r] = length;
+    const row = p.sortedIds.subarray(start, start + length);
     sortByKey(row, length, x, s.sortScratch);
     for (let i = 1; i < length; i++) {
       if (pinned[row[i]]) continue;

@@ -214,9 +214,7 @@ class Regrouping {
     view.built = this.pass;
     view.row = r;
     let idCount = 0;
-    let standingCount = 0;
     let byXCount = 0;
-    let entries = 0;
     if (r !== -1) {
       const { rowIds, rowStart } = p;
       for (let k = rowStart[r]; k < rowStart[r + 1]; k++) {
@@ -225,39 +223,57 @@ class Regrouping {
         viewPlace[id] = idCount;
         view.ids[idCount++] = id;
         if (!p.hasEffectiveX(id)) continue;
-        const at = p.effectiveX(id);
-        key[id] = at;
+        key[id] = p.effectiveX(id);
         view.byX[byXCount++] = id;
-        view.standing[standingCount++] = union[id] ? at + CENTRING_OFFSET : at;
-        const parent = union[id] ? -1 : parentUnion[id];
-        if (parent !== -1) {
-          this.entryKey[entries] = at;
-          this.entryOwner[entries++] = parent;
-        }
       }
     }
+    view.idCount = idCount;
+    sortByKey(view.byX, byXCount, key, this.sortScratch);
+    view.byXCount = byXCount;
+    // In x order: each node's x, where it stands (a union a little left of its x, so that column is nearly in
+    // order), and the persons' obstacles (already in order).
+    const { byX, byXValues, standing, obstacleAt, obstacleOwner } = view;
+    let personObstacles = 0;
+    for (let k = 0; k < byXCount; k++) {
+      const id = byX[k];
+      const at = key[id];
+      byXValues[k] = at;
+      standing[k] = union[id] ? at + CENTRING_OFFSET : at;
+      const parent = union[id] ? -1 : parentUnion[id];
+      if (parent !== -1) {
+        obstacleAt[personObstacles] = at;
+        obstacleOwner[personObstacles++] = parent;
+      }
+    }
+    insertionSortValues(standing, byXCount);
+    view.standingCount = byXCount;
+    // The sources' obstacles, sorted apart, then merged in from the end.
+    let entries = 0;
     const sources = table.sourcesByGeneration.get(g);
     if (sources) {
       for (let k = 0; k < sources.length; k++) {
         const source = sources[k];
         if (!p.hasEffectiveX(source)) continue;
+        this.entries[entries] = entries;
         this.entryKey[entries] = p.effectiveX(source) + CENTRING_OFFSET;
         this.entryOwner[entries++] = source;
       }
     }
-    for (let e = 0; e < entries; e++) this.entries[e] = e;
     sortByKey(this.entries, entries, this.entryKey, this.sortScratch);
-    for (let e = 0; e < entries; e++) {
-      view.obstacleAt[e] = this.entryKey[this.entries[e]];
-      view.obstacleOwner[e] = this.entryOwner[this.entries[e]];
+    let i = personObstacles - 1;
+    let j = entries - 1;
+    for (let k = personObstacles + entries - 1; j >= 0; k--) {
+      const e = this.entries[j];
+      if (i >= 0 && obstacleAt[i] > this.entryKey[e]) {
+        obstacleAt[k] = obstacleAt[i];
+        obstacleOwner[k] = obstacleOwner[i--];
+      } else {
+        obstacleAt[k] = this.entryKey[e];
+        obstacleOwner[k] = this.entryOwner[e];
+        j--;
+      }
     }
-    view.obstacleCount = entries;
-    view.standing.subarray(0, standingCount).sort();
-    view.standingCount = standingCount;
-    sortByKey(view.byX, byXCount, key, this.sortScratch);
-    for (let k = 0; k < byXCount; k++) view.byXValues[k] = key[view.byX[k]];
-    view.byXCount = byXCount;
-    view.idCount = idCount;
+    view.obstacleCount = personObstacles + entries;
     return view;
   }
 
@@ -479,6 +495,19 @@ function moveValue(view: RowView, from: number, to: number): void {
   if (into > i) values.copyWithin(i, i + 1, into + 1);
   else if (into < i) values.copyWithin(into + 1, into, i);
   values[into] = to;
+}
+
+/** Sorts values[0 … count − 1] ascending; for columns already nearly in order. */
+function insertionSortValues(values: Float64Array, count: number): void {
+  for (let i = 1; i < count; i++) {
+    const v = values[i];
+    let j = i - 1;
+    while (j >= 0 && values[j] > v) {
+      values[j + 1] = values[j];
+      j--;
+    }
+    values[j + 1] = v;
+  }
 }
 
 function indexOfId(values: Float64Array, ids: Int32Array, count: number, x: number, id: number): number {
