@@ -11,8 +11,7 @@ import type { CrossingCount, CountedLink } from './crossings.ts';
 
 /** The structural links of one run, in drawing order, as the crossing count tells them apart. */
 export interface LinkTable {
-  /** The links' ids, when the table was made from records. */
-  readonly ids?: readonly string[];
+  readonly ids: readonly string[];
   readonly partner: Uint8Array;
   /** The union a children's line leaves or a couple line ends on, as a number; −1 for none. */
   readonly exemptUnion: Int32Array;
@@ -27,7 +26,7 @@ export interface SegmentTable {
   readonly y1: Float64Array;
   readonly x2: Float64Array;
   readonly y2: Float64Array;
-  /** Some coordinate is one `oddNumber` refuses. */
+  /** Some coordinate is not a finite number (a line between two nodes at one place, moved sideways, gives none). */
   readonly odd: boolean;
 }
 
@@ -50,8 +49,7 @@ export function linkTable(links: readonly CountedLink[]): LinkTable {
 
 /** The drawing's segments as columns; `table` must describe the same links in the same order. */
 export function segmentTable(links: readonly CountedLink[], table: LinkTable): SegmentTable {
-  const { ids } = table;
-  if (!ids || links.length !== ids.length || links.some((link, k) => link.id !== ids[k])) {
+  if (links.length !== table.ids.length || links.some((link, k) => link.id !== table.ids[k])) {
     throw new Error('the drawing holds other links than the table');
   }
   const start = new Int32Array(links.length + 1);
@@ -69,36 +67,11 @@ export function segmentTable(links: readonly CountedLink[], table: LinkTable): S
       y1[i] = s.y1;
       x2[i] = s.x2;
       y2[i] = s.y2;
-      if (oddNumber(s.x1) || oddNumber(s.y1) || oddNumber(s.x2) || oddNumber(s.y2)) odd = true;
+      if (!Number.isFinite(s.x1 + s.y1 + s.x2 + s.y2)) odd = true;
       i++;
     }
   }
   return { links: table, start, x1, y1, x2, y2, odd };
-}
-
-/**
- * Coordinates the count from an earlier drawing leaves to the full count: not finite, or so large or so small that
- * the products of the crossing test could overflow or vanish.
- */
-export function oddNumber(v: number): boolean {
-  const m = Math.abs(v);
-  return !(m <= 1e100) || (m < 1e-100 && m !== 0);
-}
-
-/** The segments of columns holding `count` segments, link k's from start[k], as a table of their own. */
-export function copiedSegmentTable(
-  table: LinkTable,
-  start: Int32Array,
-  count: number,
-  columns: { readonly x1: Float64Array; readonly y1: Float64Array; readonly x2: Float64Array; readonly y2: Float64Array },
-): SegmentTable {
-  const x1 = columns.x1.slice(0, count);
-  const y1 = columns.y1.slice(0, count);
-  const x2 = columns.x2.slice(0, count);
-  const y2 = columns.y2.slice(0, count);
-  let odd = false;
-  for (let i = 0; i < count && !odd; i++) odd = oddNumber(x1[i]) || oddNumber(y1[i]) || oddNumber(x2[i]) || oddNumber(y2[i]);
-  return { links: table, start: start.slice(), x1, y1, x2, y2, odd };
 }
 
 function orientation(ax: number, ay: number, bx: number, by: number, cx: number, cy: number): number {

@@ -110,7 +110,7 @@ export class LayoutSearch {
     const evaluation: Evaluation = { order, positions, score, value: scoreValue(score) };
     // The cache keeps no lines: a run evaluates dozens of orders and only the best ones serve as bases.
     this.seen.set(key, evaluation);
-    return lines?.drawing ? { ...evaluation, lines } : evaluation;
+    return lines ? { ...evaluation, lines } : evaluation;
   }
 
   /** The drawing of placements, made when the first one is scored. */
