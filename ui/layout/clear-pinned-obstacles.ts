@@ -78,12 +78,12 @@ export function clearPinnedObstacles(p: Placement): void {
     for (let r = 0; r < p.generations.length; r++) {
       const forbidden = forbiddenIn(p, s, p.generations[r]);
       if (forbidden === null) continue;
-      // The row's unpinned nodes with an x, by x then row place. The same nodes each pass: the first pass starts
-      // from the order the neighbour separation left, the next ones from the order the pass before found.
+      // The row's unpinned nodes, by x then row place. The same nodes each pass: the first pass starts from the
+      // order the neighbour separation left, the next ones from the order the pass before found.
       const region = row.subarray(rowStart[r], rowStart[r + 1]);
       let length = 0;
       if (pass === 0) {
-        for (let k = rowStart[r]; k < rowStart[r] + p.sortedCount[r]; k++) {
+        for (let k = rowStart[r]; k < rowStart[r + 1]; k++) {
           const id = p.sortedIds[k];
           if (!pinned[id]) region[length++] = id;
         }

@@ -1,4 +1,4 @@
-import { sortByKey } from './dense-sort.ts';
+import { sortByKey, sortByKeyAndPlace } from './dense-sort.ts';
 import { type Placement, SIBLING_SPACING, STRANGER_SPACING } from './placement-rules.ts';
 
 const PASSES = 2;
@@ -15,7 +15,7 @@ interface Scratch {
   readonly met: Int32Array;
   readonly left: Int32Array;
   readonly right: Int32Array;
-  readonly row: Int32Array;
+  readonly order: Int32Array;
   readonly ranked: Int32Array;
   readonly sortScratch: Int32Array;
   readonly key: Float64Array;
@@ -38,7 +38,7 @@ function scratchOf(p: Placement): Scratch {
     met: new Int32Array(n),
     left: new Int32Array(n),
     right: new Int32Array(n),
-    row: new Int32Array(n),
+    order: new Int32Array(n),
     ranked: new Int32Array(n),
     sortScratch: new Int32Array(n),
     key: new Float64Array(n),
@@ -95,19 +95,18 @@ export function compactTowardPatient(p: Placement): void {
     members[filled[groupOf[root[id]]]++] = id;
   }
 
-  // Each node's neighbours in its row sorted by effective x (−1: none).
-  const { left, right, row, key } = s;
+  // Each node's neighbours in its row sorted by effective x (−1: none). Every row node has one.
+  const { left, right, key } = s;
   for (let r = 0; r < rows; r++) {
-    let length = 0;
-    for (let k = rowStart[r]; k < rowStart[r + 1]; k++) {
-      const id = rowIds[k];
+    const row = p.sortedIds.subarray(rowStart[r], rowStart[r + 1]);
+    const length = row.length;
+    for (let k = 0; k < length; k++) {
+      const id = row[k];
       left[id] = -1;
       right[id] = -1;
-      if (!p.hasEffectiveX(id)) continue;
       key[id] = p.effectiveX(id);
-      row[length++] = id;
     }
-    sortByKey(row, length, key, s.sortScratch);
+    sortByKeyAndPlace(row, length, key, p.nodePlace, s.sortScratch);
     for (let i = 1; i < length; i++) {
       left[row[i]] = row[i - 1];
       right[row[i - 1]] = row[i];
@@ -121,7 +120,7 @@ export function compactTowardPatient(p: Placement): void {
     for (let m = memberStart[g]; m < memberStart[g + 1]; m++) if (pinned[members[m]]) anyPinned = true;
     if (!anyPinned) ranked[movable++] = g;
   }
-  const order = s.row;
+  const order = s.order;
   for (let pass = 0; pass < PASSES; pass++) {
     for (let k = 0; k < movable; k++) {
       const g = ranked[k];

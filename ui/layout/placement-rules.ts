@@ -272,11 +272,11 @@ export class Placement {
   readonly nodeRow: Int32Array;
   readonly nodePlace: Int32Array;
   /**
-   * Each row's nodes with an x sorted by x as the neighbour separation left them (row r from rowStart[r], count
-   * sortedCount[r]): a near order for later sorts of the same rows.
+   * Each row's nodes (row r from rowStart[r]) in the last x order a step found, the row order at first. Every row
+   * node has an x from the first step on, and the steps sort rows by x then row place, which gives the same order
+   * from any start: they start from this one, nearly in order already.
    */
   readonly sortedIds: Int32Array;
-  sortedCount = new Int32Array(8);
   private readonly loadedAt: Int32Array;
   private readonly rowByGeneration = new Map<number, number>();
   private readonly rows = new WeakMap<readonly NodeId[], { ids: readonly NodeId[]; numbers: Int32Array }>();
@@ -300,10 +300,7 @@ export class Placement {
     this.order = order;
     this.generations = [...order.keys()].sort((a, b) => a - b);
     const rows = this.generations.length;
-    if (this.rowStart.length < rows + 1) {
-      this.rowStart = new Int32Array(rows + 1);
-      this.sortedCount = new Int32Array(rows + 1);
-    }
+    if (this.rowStart.length < rows + 1) this.rowStart = new Int32Array(rows + 1);
     const load = ++this.load;
     this.rowByGeneration.clear();
     let k = 0;
@@ -324,6 +321,7 @@ export class Placement {
       }
     }
     this.rowStart[rows] = k;
+    this.sortedIds.set(this.rowIds.subarray(0, k));
     this.has.fill(0);
     return true;
   }

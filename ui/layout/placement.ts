@@ -12,7 +12,7 @@
  */
 import { clearPinnedObstacles } from './clear-pinned-obstacles.ts';
 import { compactTowardPatient } from './compact.ts';
-import { lowerBoundIn, sortByKey, upperBoundIn } from './dense-sort.ts';
+import { lowerBoundIn, sortByKey, sortByKeyAndPlace, upperBoundIn } from './dense-sort.ts';
 import type { LayoutNode, NodeId } from './graph.ts';
 import type { LayoutOrder, LayoutStructure } from './layout-order.ts';
 import { referencePlacePositions } from './placement-reference.ts';
@@ -393,12 +393,9 @@ function separateNeighbours(p: Placement, s: Scratch): void {
   const { x, has, rowIds, rowStart } = p;
   const { pinned } = p.d;
   for (let r = 0; r < p.generations.length; r++) {
-    const start = rowStart[r];
-    let length = 0;
-    for (let k = start; k < rowStart[r + 1]; k++) if (has[rowIds[k]]) p.sortedIds[start + length++] = rowIds[k];
-    p.sortedCount[r] = length;
-    const row = p.sortedIds.subarray(start, start + length);
-    sortByKey(row, length, x, s.sortScratch);
+    const length = rowStart[r + 1] - rowStart[r];
+    const row = p.sortedIds.subarray(rowStart[r], rowStart[r + 1]);
+    sortByKeyAndPlace(row, length, x, p.nodePlace, s.sortScratch);
     for (let i = 1; i < length; i++) {
       if (pinned[row[i]]) continue;
       const least = x[row[i - 1]] + p.relatedSpacing(row[i - 1], row[i]);
@@ -474,15 +471,14 @@ function snapOnlyChildren(p: Placement, s: Scratch, unionNodes: Int32Array): voi
       from = rowStart[r];
       if (builtMark[r] !== stamp) {
         builtMark[r] = stamp;
-        let length = 0;
-        for (let j = rowStart[r]; j < rowStart[r + 1]; j++) {
-          const id = rowIds[j];
-          if (!p.hasEffectiveX(id)) continue;
+        const length = rowStart[r + 1] - rowStart[r];
+        for (let j = 0; j < length; j++) {
+          const id = p.sortedIds[from + j];
           key[id] = p.effectiveX(id);
-          ids[from + length++] = id;
+          ids[from + j] = id;
         }
         const row = ids.subarray(from, from + length);
-        sortByKey(row, length, key, s.sortScratch);
+        sortByKeyAndPlace(row, length, key, p.nodePlace, s.sortScratch);
         for (let j = 0; j < length; j++) xs[from + j] = key[row[j]];
         rowLength[r] = length;
       }

@@ -6,7 +6,7 @@
  * sibling are moved next to the married block, on the side that crosses fewer foreign families on the way to the
  * parents.
  */
-import { lowerBoundIn, sortByKey, upperBoundIn } from './dense-sort.ts';
+import { lowerBoundIn, sortByKey, sortByKeyAndPlace, upperBoundIn } from './dense-sort.ts';
 import { CENTRING_OFFSET, type DenseBasis, type Placement, SIBLING_SPACING } from './placement-rules.ts';
 
 /** What regrouping needs of each filiation source that does not depend on the order being placed. */
@@ -216,19 +216,23 @@ class Regrouping {
     let idCount = 0;
     let byXCount = 0;
     if (r !== -1) {
-      const { rowIds, rowStart } = p;
+      const { rowIds, rowStart, sortedIds } = p;
       for (let k = rowStart[r]; k < rowStart[r + 1]; k++) {
         const id = rowIds[k];
         if (!exists[id]) continue;
         viewPlace[id] = idCount;
         view.ids[idCount++] = id;
-        if (!p.hasEffectiveX(id)) continue;
+      }
+      // Every row node has an x; sorted by x then row place, from the last order found.
+      for (let k = rowStart[r]; k < rowStart[r + 1]; k++) {
+        const id = sortedIds[k];
+        if (!exists[id]) continue;
         key[id] = p.effectiveX(id);
         view.byX[byXCount++] = id;
       }
     }
     view.idCount = idCount;
-    sortByKey(view.byX, byXCount, key, this.sortScratch);
+    sortByKeyAndPlace(view.byX, byXCount, key, p.nodePlace, this.sortScratch);
     view.byXCount = byXCount;
     // In x order: each node's x, where it stands (a union a little left of its x, so that column is nearly in
     // order), and the persons' obstacles (already in order).
