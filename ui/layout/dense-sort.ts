@@ -77,12 +77,11 @@ export function sortByKeyAndPlace(
   scratch: Int32Array,
 ): void {
   if (length < 2) return;
-  const before = (a: number, b: number) => key[a] < key[b] || (key[a] === key[b] && place[a] < place[b]);
   let runs = 0;
   for (let i = 0; i < length; ) {
     let j = i + 1;
-    if (j < length && before(items[j], items[i])) {
-      while (j + 1 < length && before(items[j + 1], items[j])) j++;
+    if (j < length && precedes(key, place, items[j], items[i])) {
+      while (j + 1 < length && precedes(key, place, items[j + 1], items[j])) j++;
       j++;
       for (let a = i, b = j - 1; a < b; a++, b--) {
         const swap = items[a];
@@ -90,13 +89,13 @@ export function sortByKeyAndPlace(
         items[b] = swap;
       }
     } else {
-      while (j < length && !before(items[j], items[j - 1])) j++;
+      while (j < length && !precedes(key, place, items[j], items[j - 1])) j++;
     }
     const end = Math.min(Math.max(j, i + RUN), length);
     for (let k = j; k < end; k++) {
       const item = items[k];
       let m = k - 1;
-      while (m >= i && before(item, items[m])) {
+      while (m >= i && precedes(key, place, item, items[m])) {
         items[m + 1] = items[m];
         m--;
       }
@@ -121,7 +120,7 @@ export function sortByKeyAndPlace(
       let i = lo;
       let j = mid;
       let k = lo;
-      while (i < mid && j < hi) to[k++] = before(from[j], from[i]) ? from[j++] : from[i++];
+      while (i < mid && j < hi) to[k++] = precedes(key, place, from[j], from[i]) ? from[j++] : from[i++];
       while (i < mid) to[k++] = from[i++];
       while (j < hi) to[k++] = from[j++];
       runEnds[merged++] = hi;
@@ -133,6 +132,13 @@ export function sortByKeyAndPlace(
     to = swap;
   }
   if (from !== items) items.set(from.subarray(0, length));
+}
+
+/** Whether item a comes before item b: a smaller key, or the same key and a smaller place. */
+function precedes(key: Float64Array, place: Int32Array, a: number, b: number): boolean {
+  const ka = key[a];
+  const kb = key[b];
+  return ka < kb || (ka === kb && place[a] < place[b]);
 }
 
 /** Insertion sort of items[lo … hi − 1] whose part before `sorted` is already in order. */

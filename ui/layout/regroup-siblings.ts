@@ -447,6 +447,12 @@ class Regrouping {
         this.moveTo(loose[t], goLeft ? n - (looseCount - t) * SIBLING_SPACING : pEnd + (t + 1) * SIBLING_SPACING);
       }
     }
+    // The views kept their rows in x order through the moves: a near order for the next sorts of those rows.
+    for (const view of this.views.values()) {
+      if (view.built !== this.pass || view.row === -1) continue;
+      const from = p.rowStart[view.row];
+      if (view.byXCount === p.rowStart[view.row + 1] - from) p.sortedIds.set(view.byX.subarray(0, view.byXCount), from);
+    }
   }
 }
 
