@@ -83,14 +83,6 @@ function bucketOrder(key: Int32Array, count: number, keys: number, head: Int32Ar
   head[0] = 0;
 }
 
-function grownF64(a: Float64Array, n: number): Float64Array {
-  return a.length >= n ? a : new Float64Array(Math.max(n, 2 * a.length));
-}
-
-function grownI32(a: Int32Array, n: number): Int32Array {
-  return a.length >= n ? a : new Int32Array(Math.max(n, 2 * a.length));
-}
-
 /** The crossing count of one run's links, whose segments are redrawn for each placement. */
 export class ColumnCounter {
   private readonly partner: Uint8Array;
@@ -100,44 +92,59 @@ export class ColumnCounter {
   private readonly exemptCouples: readonly Int32Array[];
   private readonly exemptChildren: readonly Int32Array[];
 
-  private type: Uint8Array = new Uint8Array(0);
-  /** Link of each segment, and how many segments the current count has. */
-  private linkOf: Int32Array = new Int32Array(0);
+  private fil = 0;
+  private conj = 0;
   private segmentCount = 0;
-  private horizontals: Int32Array = new Int32Array(0);
-  private verticals: Int32Array = new Int32Array(0);
-  private sloped: Int32Array = new Int32Array(0);
+  private horizontalCount = 0;
+  private verticalCount = 0;
+  private slopedCount = 0;
+
+  // Scratch kept between counts; arrays are replaced only to grow (see reserve).
+  private capacity = -1;
+  private type = new Uint8Array(0);
+  /** Link of each segment. */
+  private linkOf = new Int32Array(0);
+  private horizontals = new Int32Array(0);
+  private verticals = new Int32Array(0);
+  private sloped = new Int32Array(0);
   private readonly heightRanks = new NumberRanks();
   private readonly xRanks = new NumberRanks();
-  private rankA: Int32Array = new Int32Array(0);
-  private rankB: Int32Array = new Int32Array(0);
-  private rankH: Int32Array = new Int32Array(0);
-  private slot: Int32Array = new Int32Array(0);
-  private headA: Int32Array = new Int32Array(0);
-  private headB: Int32Array = new Int32Array(0);
-  private headH: Int32Array = new Int32Array(0);
-  private orderA: Int32Array = new Int32Array(0);
-  private orderB: Int32Array = new Int32Array(0);
-  private orderH: Int32Array = new Int32Array(0);
-  private tree: Float64Array = new Float64Array(0);
-  private lowX: Float64Array = new Float64Array(0);
-  private highX: Float64Array = new Float64Array(0);
-  private lastSeen: Int32Array = new Int32Array(0);
-  private bucketHead: Int32Array = new Int32Array(0);
-  private bucketMembers: Int32Array = new Int32Array(0);
-  private bucketMinX: Float64Array = new Float64Array(0);
-  private bucketWidth: Float64Array = new Float64Array(0);
-  private bucketKey: Int32Array = new Int32Array(0);
-  private slopedTop: Int32Array = new Int32Array(0);
-  private slopedBottom: Int32Array = new Int32Array(0);
-  private narrowWidth: Float64Array = new Float64Array(0);
-  /** Per bucket, the first entry of the list of segments met there (see countSloped). */
-  private wideFirst: Int32Array = new Int32Array(0);
-  private wide: Int32Array = new Int32Array(0);
-  private entrySegment: Int32Array = new Int32Array(0);
-  private entryNext: Int32Array = new Int32Array(0);
-  private slopedOf: Int32Array = new Int32Array(0);
-  private seenBy: Int32Array = new Int32Array(0);
+  private rankA = new Int32Array(0);
+  private rankB = new Int32Array(0);
+  private rankH = new Int32Array(0);
+  private slot = new Int32Array(0);
+  private headA = new Int32Array(0);
+  private headB = new Int32Array(0);
+  private headH = new Int32Array(0);
+  private orderA = new Int32Array(0);
+  private orderB = new Int32Array(0);
+  private orderH = new Int32Array(0);
+  private tree = new Float64Array(0);
+  private lowX = new Float64Array(0);
+  private highX = new Float64Array(0);
+  private lastSeen = new Int32Array(0);
+  private slopedTop = new Int32Array(0);
+  private slopedBottom = new Int32Array(0);
+  private wide = new Int32Array(0);
+  private slopedOf = new Int32Array(0);
+  private seenBy = new Int32Array(0);
+
+  // Buckets of sloped segments.
+  private bucketCapacity = -1;
+  private firstBucket = 0;
+  private buckets = 0;
+  private wideCount = 0;
+  private bucketHead = new Int32Array(0);
+  private bucketFill = new Int32Array(0);
+  private bucketWidth = new Float64Array(0);
+  private narrowWidth = new Float64Array(0);
+  /** −2: no wide sloped segment; else the first entry of the list of segments met in the bucket (−1: none yet). */
+  private wideFirst = new Int32Array(0);
+  private members = new Int32Array(0);
+  private minX = new Float64Array(0);
+  private entries = 0;
+  private entrySegment = new Int32Array(0);
+  private entryNext = new Int32Array(0);
 
   constructor(partner: Uint8Array, exempt: Int32Array, fromUnion: Uint8Array) {
     this.partner = partner;
@@ -170,16 +177,62 @@ export class ColumnCounter {
   count(seg: Columns, linkStart: Int32Array): CrossingCount | null {
     const linkCount = linkStart.length - 1;
     const n = linkStart[linkCount];
-    this.linkOf = grownI32(this.linkOf, n);
+    if (n > this.capacity) this.reserve(n);
+    this.segmentCount = n;
     const linkOf = this.linkOf;
     for (let k = 0; k < linkCount; k++) linkOf.fill(k, linkStart[k], linkStart[k + 1]);
-    this.segmentCount = n;
+    if (!this.classify(seg)) return null;
+    if (this.verticalCount >= HALF) return null;
+    this.fil = 0;
+    this.conj = 0;
+    if (this.horizontalCount > 0 && this.verticalCount > 0) this.sweep(seg);
+    // The sweep counted every horizontal–vertical pair; take back those within one link and the exempt pairs.
+    this.takeBackWithin(seg, linkStart);
+    this.takeBackExempt(seg, linkStart);
+    if (this.slopedCount > 0) {
+      if (!this.bucketSloped(seg)) return null;
+      this.slopedFromSegments(seg);
+      if (this.wideCount > 0) this.slopedFromWide(seg);
+    }
+    return { fil: this.fil, conj: this.conj };
+  }
+
+  private reserve(n: number): void {
+    const size = Math.max(n, 2 * this.capacity, 64);
+    this.capacity = size;
+    this.type = new Uint8Array(size);
+    this.linkOf = new Int32Array(size);
+    this.horizontals = new Int32Array(size);
+    this.verticals = new Int32Array(size);
+    this.sloped = new Int32Array(size);
+    this.rankA = new Int32Array(size);
+    this.rankB = new Int32Array(size);
+    this.rankH = new Int32Array(size);
+    this.slot = new Int32Array(size);
+    this.headA = new Int32Array(2 * size + 1);
+    this.headB = new Int32Array(2 * size + 1);
+    this.headH = new Int32Array(2 * size + 1);
+    this.orderA = new Int32Array(size);
+    this.orderB = new Int32Array(size);
+    this.orderH = new Int32Array(size);
+    this.tree = new Float64Array(size + 1);
+    this.lowX = new Float64Array(size);
+    this.highX = new Float64Array(size);
+    this.lastSeen = new Int32Array(size);
+    this.slopedTop = new Int32Array(size);
+    this.slopedBottom = new Int32Array(size);
+    this.wide = new Int32Array(size);
+    this.slopedOf = new Int32Array(size);
+    this.seenBy = new Int32Array(size);
+    this.entrySegment = new Int32Array(2 * size);
+    this.entryNext = new Int32Array(2 * size);
+  }
+
+  /** Sorts the segments into horizontal, vertical and sloped ones; false when a coordinate is out of range. */
+  private classify(seg: Columns): boolean {
     const { x1, y1, x2, y2 } = seg;
-    if (this.type.length < n) this.type = new Uint8Array(Math.max(n, 2 * this.type.length));
-    this.horizontals = grownI32(this.horizontals, n);
-    this.verticals = grownI32(this.verticals, n);
-    this.sloped = grownI32(this.sloped, n);
     const { type, horizontals, verticals, sloped } = this;
+    const n = this.segmentCount;
     let nh = 0;
     let nv = 0;
     let ns = 0;
@@ -188,7 +241,7 @@ export class ColumnCounter {
       const ay = y1[i];
       const bx = x2[i];
       const by = y2[i];
-      if (outOfRange(ax) || outOfRange(ay) || outOfRange(bx) || outOfRange(by)) return null;
+      if (outOfRange(ax) || outOfRange(ay) || outOfRange(bx) || outOfRange(by)) return false;
       if (ay === by) {
         if (ax !== bx) {
           type[i] = HORIZONTAL;
@@ -202,26 +255,26 @@ export class ColumnCounter {
         sloped[ns++] = i;
       }
     }
-    if (nv >= HALF) return null;
+    this.horizontalCount = nh;
+    this.verticalCount = nv;
+    this.slopedCount = ns;
+    return true;
+  }
 
-    let fil = 0;
-    let conj = 0;
-    if (nh > 0 && nv > 0) {
-      const swept = this.sweep(seg, nh, nv);
-      fil += swept.fil;
-      conj += swept.conj;
-    }
-
-    // The sweep counted every horizontal–vertical pair; take back those within one link and the exempt pairs.
+  private takeBackWithin(seg: Columns, linkStart: Int32Array): void {
+    const linkCount = linkStart.length - 1;
     for (let k = 0; k < linkCount; k++) {
       const from = linkStart[k];
       const to = linkStart[k + 1];
       if (to - from < 2) continue;
       let within = 0;
       for (let i = from; i < to; i++) for (let j = i + 1; j < to; j++) within += this.axisPair(seg, i, j);
-      if (this.partner[k]) conj -= within;
-      else fil -= within;
+      if (this.partner[k]) this.conj -= within;
+      else this.fil -= within;
     }
+  }
+
+  private takeBackExempt(seg: Columns, linkStart: Int32Array): void {
     for (let g = 0; g < this.exemptCouples.length; g++) {
       const couples = this.exemptCouples[g];
       const children = this.exemptChildren[g];
@@ -231,18 +284,11 @@ export class ColumnCounter {
         for (let c = 0; c < children.length; c++) {
           const cf = linkStart[children[c]];
           const ct = linkStart[children[c] + 1];
-          for (let i = pf; i < pt; i++) for (let j = cf; j < ct; j++) conj -= this.axisPair(seg, i, j);
+          // One of the two is a couple line, so these pairs were counted in conj.
+          for (let i = pf; i < pt; i++) for (let j = cf; j < ct; j++) this.conj -= this.axisPair(seg, i, j);
         }
       }
     }
-
-    if (ns > 0) {
-      const extra = this.countSloped(seg, ns);
-      if (extra === null) return null;
-      fil += extra.fil;
-      conj += extra.conj;
-    }
-    return { fil, conj };
   }
 
   /** 1 when segments i and j are a horizontal and a vertical that cross properly, else 0. */
@@ -274,18 +320,12 @@ export class ColumnCounter {
    * Horizontal × vertical proper crossings over the distinct heights: at one height, verticals ending there leave
    * before the horizontals are counted and verticals starting there enter after, so touching never counts.
    */
-  private sweep(seg: Columns, nh: number, nv: number): CrossingCount {
+  private sweep(seg: Columns): void {
     const { x1, y1, x2, y2 } = seg;
-    const { horizontals, verticals, partner } = this;
-    const links = this.linkOf;
-    this.rankA = grownI32(this.rankA, nv);
-    this.rankB = grownI32(this.rankB, nv);
-    this.rankH = grownI32(this.rankH, nh);
-    this.slot = grownI32(this.slot, nv);
-    this.orderA = grownI32(this.orderA, nv);
-    this.orderB = grownI32(this.orderB, nv);
-    this.orderH = grownI32(this.orderH, nh);
+    const { horizontals, verticals, partner, linkOf: links } = this;
     const { rankA, rankB, rankH, slot, orderA, orderB, orderH, heightRanks, xRanks } = this;
+    const nh = this.horizontalCount;
+    const nv = this.verticalCount;
 
     // Heights and verticals' x numbered in sorted order.
     heightRanks.reset(nh + 2 * nv);
@@ -310,18 +350,13 @@ export class ColumnCounter {
       rankB[q] = a < b ? b : a;
       slot[q] = xRanks.rankOfEntry(slot[q]);
     }
-    this.headA = grownI32(this.headA, levels + 1);
-    this.headB = grownI32(this.headB, levels + 1);
-    this.headH = grownI32(this.headH, levels + 1);
-    const { headA, headB, headH } = this;
+    const { headA, headB, headH, tree } = this;
     bucketOrder(rankA, nv, levels, headA, orderA);
     bucketOrder(rankB, nv, levels, headB, orderB);
     bucketOrder(rankH, nh, levels, headH, orderH);
 
-    this.tree = grownF64(this.tree, slots + 1);
-    const tree = this.tree;
-    tree.fill(0, 0, slots + 1);
     const size = slots + 1;
+    tree.fill(0, 0, size);
     let fil = 0;
     let conj = 0;
     for (let r = 0; r < levels; r++) {
@@ -359,30 +394,26 @@ export class ColumnCounter {
         for (let t = slot[q] + 1; t < size; t += t & -t) tree[t] += delta;
       }
     }
-    return { fil, conj };
+    this.fil += fil;
+    this.conj += conj;
   }
 
-  /**
-   * Every proper crossing in which a sloped segment takes part. Only segments that share a bucket of height
-   * BUCKET and overlap in x can cross. A pair of a sloped segment i of bucket b and a segment j is compared when
-   * i's least x lies between j's least x less the widest sloped segment of b, and j's greatest x, and i's greatest
-   * x is not below j's least x; a pair of two sloped segments is compared once, the earlier one taken as i.
+  /*
+   * Pairs in which a sloped segment takes part. Only segments that share a bucket of height BUCKET and overlap in
+   * x can cross. A pair of a sloped segment i of bucket b and a segment j is compared when i's least x lies between
+   * j's least x less the widest sloped segment of b, and j's greatest x, and i's greatest x is not below j's least
+   * x; a pair of two sloped segments is compared once, the earlier one taken as i.
    *
    * Most sloped segments are short (twin lines, zigzag pieces): each segment finds those of its buckets through
    * their least x. The few wide ones (sibling lines between rows far apart) would widen every search of their
    * buckets, so they go through the segments of their buckets themselves.
    */
-  private countSloped(seg: Columns, ns: number): CrossingCount | null {
+
+  /** The buckets of the sloped segments; false when they are too far apart to be indexed directly. */
+  private bucketSloped(seg: Columns): boolean {
     const { x1, y1, x2, y2 } = seg;
-    const n = this.segmentCount;
-    const links = this.linkOf;
-    const { sloped, partner, exempt, fromUnion, type } = this;
-    this.lowX = grownF64(this.lowX, ns);
-    this.highX = grownF64(this.highX, ns);
-    this.lastSeen = grownI32(this.lastSeen, ns);
-    this.slopedTop = grownI32(this.slopedTop, ns);
-    this.slopedBottom = grownI32(this.slopedBottom, ns);
-    const { lowX, highX, lastSeen, slopedTop, slopedBottom } = this;
+    const { sloped, lowX, highX, slopedTop, slopedBottom, wide } = this;
+    const ns = this.slopedCount;
     let firstBucket = Infinity;
     let lastBucket = -Infinity;
     for (let q = 0; q < ns; q++) {
@@ -391,33 +422,29 @@ export class ColumnCounter {
       highX[q] = x1[i] < x2[i] ? x2[i] : x1[i];
       const top = Math.floor((y1[i] < y2[i] ? y1[i] : y2[i]) / BUCKET);
       const bottom = Math.floor((y1[i] < y2[i] ? y2[i] : y1[i]) / BUCKET);
+      slopedTop[q] = top;
+      slopedBottom[q] = bottom;
       if (top < firstBucket) firstBucket = top;
       if (bottom > lastBucket) lastBucket = bottom;
     }
     // Bucket numbers must stay exact integers, and few enough to be indexed directly.
-    if (Math.abs(firstBucket) > 2 ** 40 || Math.abs(lastBucket) > 2 ** 40) return null;
+    if (Math.abs(firstBucket) > 2 ** 40 || Math.abs(lastBucket) > 2 ** 40) return false;
     const buckets = lastBucket - firstBucket + 1;
-    if (buckets > MAX_BUCKETS) return null;
+    if (buckets > MAX_BUCKETS) return false;
+    if (buckets + 1 > this.bucketCapacity) this.reserveBuckets(buckets + 1);
+    this.firstBucket = firstBucket;
+    this.buckets = buckets;
 
-    this.bucketHead = grownI32(this.bucketHead, buckets + 1);
-    this.bucketWidth = grownF64(this.bucketWidth, buckets);
-    this.narrowWidth = grownF64(this.narrowWidth, buckets);
-    this.wideFirst = grownI32(this.wideFirst, buckets);
-    this.wide = grownI32(this.wide, ns);
-    const { bucketHead: head, bucketWidth: width, narrowWidth, wideFirst, wide } = this;
+    const { bucketHead: head, bucketWidth: width, narrowWidth, wideFirst, bucketFill: fill } = this;
     head.fill(0, 0, buckets + 1);
     width.fill(0, 0, buckets);
     narrowWidth.fill(0, 0, buckets);
-    // −2: no wide member; −1: wide members, no segment listed yet; else the first entry of the bucket's list.
     wideFirst.fill(-2, 0, buckets);
     let memberships = 0;
     let wideCount = 0;
     for (let q = 0; q < ns; q++) {
-      const i = sloped[q];
-      const top = Math.floor((y1[i] < y2[i] ? y1[i] : y2[i]) / BUCKET) - firstBucket;
-      const bottom = Math.floor((y1[i] < y2[i] ? y2[i] : y1[i]) / BUCKET) - firstBucket;
-      slopedTop[q] = top;
-      slopedBottom[q] = bottom;
+      const top = (slopedTop[q] -= firstBucket);
+      const bottom = (slopedBottom[q] -= firstBucket);
       const w = highX[q] - lowX[q];
       const isWide = w > WIDE;
       if (isWide) wide[wideCount++] = q;
@@ -431,11 +458,13 @@ export class ColumnCounter {
       }
       if (!isWide) memberships += bottom - top + 1;
     }
+    this.wideCount = wideCount;
     for (let b = 0; b < buckets; b++) head[b + 1] += head[b];
-    this.bucketMembers = grownI32(this.bucketMembers, memberships);
-    this.bucketMinX = grownF64(this.bucketMinX, memberships);
-    this.bucketKey = grownI32(this.bucketKey, buckets);
-    const { bucketMembers: members, bucketMinX: minX, bucketKey: fill } = this;
+    if (memberships > this.members.length) {
+      this.members = new Int32Array(2 * memberships);
+      this.minX = new Float64Array(2 * memberships);
+    }
+    const { members, minX } = this;
     for (let b = 0; b < buckets; b++) fill[b] = head[b];
     for (let q = 0; q < ns; q++) {
       if (highX[q] - lowX[q] > WIDE) continue;
@@ -454,9 +483,29 @@ export class ColumnCounter {
       }
       for (let p = head[b]; p < head[b + 1]; p++) minX[p] = lowX[members[p]];
     }
+    return true;
+  }
 
-    lastSeen.fill(-1, 0, ns);
-    let entries = 0;
+  private reserveBuckets(size: number): void {
+    const capacity = Math.max(size, 2 * this.bucketCapacity, 16);
+    this.bucketCapacity = capacity;
+    this.bucketHead = new Int32Array(capacity + 1);
+    this.bucketFill = new Int32Array(capacity);
+    this.bucketWidth = new Float64Array(capacity);
+    this.narrowWidth = new Float64Array(capacity);
+    this.wideFirst = new Int32Array(capacity);
+  }
+
+  /** Each segment against the narrow sloped segments of its buckets; lists the segments met by wide ones. */
+  private slopedFromSegments(seg: Columns): void {
+    const { x1, y1, x2, y2 } = seg;
+    const { sloped, partner, exempt, fromUnion, type, highX, lastSeen, members, minX, linkOf: links } = this;
+    const { bucketHead: head, bucketWidth: width, narrowWidth, wideFirst } = this;
+    const n = this.segmentCount;
+    const firstBucket = this.firstBucket;
+    const buckets = this.buckets;
+    lastSeen.fill(-1, 0, this.slopedCount);
+    this.entries = 0;
     let fil = 0;
     let conj = 0;
     let ownSloped = 0;
@@ -475,13 +524,7 @@ export class ColumnCounter {
       const right = ax < bx ? bx : ax;
       const link = links[j];
       for (let b = top; b <= bottom; b++) {
-        if (wideFirst[b] !== -2) {
-          // Listed for the wide sloped segments of this bucket.
-          if (entries === this.entrySegment.length) this.growEntries();
-          this.entrySegment[entries] = j;
-          this.entryNext[entries] = wideFirst[b];
-          wideFirst[b] = entries++;
-        }
+        if (wideFirst[b] !== -2) this.listForWide(b, j);
         const end = head[b + 1];
         let lo = head[b];
         let hi = end;
@@ -510,51 +553,66 @@ export class ColumnCounter {
         }
       }
     }
+    this.fil += fil;
+    this.conj += conj;
+  }
 
-    if (wideCount > 0) {
-      this.slopedOf = grownI32(this.slopedOf, n);
-      this.seenBy = grownI32(this.seenBy, n);
-      const { slopedOf, seenBy, entrySegment, entryNext } = this;
-      seenBy.fill(-1, 0, n);
-      for (let q = 0; q < ns; q++) slopedOf[sloped[q]] = q;
-      for (let w = 0; w < wideCount; w++) {
-        const q = wide[w];
-        const i = sloped[q];
-        const other = links[i];
-        for (let b = slopedTop[q]; b <= slopedBottom[q]; b++) {
-          for (let e = wideFirst[b]; e >= 0; e = entryNext[e]) {
-            const j = entrySegment[e];
-            if (seenBy[j] === q) continue;
-            const ax = x1[j];
-            const bx = x2[j];
-            const left = ax < bx ? ax : bx;
-            const right = ax < bx ? bx : ax;
-            if (lowX[q] < left - width[b] || lowX[q] > right || highX[q] < left) continue;
-            seenBy[j] = q;
-            if (type[j] === SLOPED && slopedOf[j] <= q) continue;
-            const link = links[j];
-            if (other === link) continue;
-            if (exempt[other] >= 0 && exempt[other] === exempt[link]) {
-              if ((fromUnion[other] && partner[link]) || (fromUnion[link] && partner[other])) continue;
-            }
-            if (!crossesProperly(x1, y1, x2, y2, i, j)) continue;
-            if (partner[other] || partner[link]) conj++;
-            else fil++;
+  private listForWide(b: number, j: number): void {
+    if (this.entries === this.entrySegment.length) {
+      const size = 2 * this.entrySegment.length + 64;
+      const segments = new Int32Array(size);
+      segments.set(this.entrySegment);
+      const next = new Int32Array(size);
+      next.set(this.entryNext);
+      this.entrySegment = segments;
+      this.entryNext = next;
+    }
+    const e = this.entries++;
+    this.entrySegment[e] = j;
+    this.entryNext[e] = this.wideFirst[b];
+    this.wideFirst[b] = e;
+  }
+
+  /** Each wide sloped segment against the segments listed in its buckets. */
+  private slopedFromWide(seg: Columns): void {
+    const { x1, y1, x2, y2 } = seg;
+    const { sloped, partner, exempt, fromUnion, type, lowX, highX, wide, slopedOf, seenBy, linkOf: links } = this;
+    const { slopedTop, slopedBottom, bucketWidth: width, wideFirst, entrySegment, entryNext } = this;
+    const n = this.segmentCount;
+    seenBy.fill(-1, 0, n);
+    for (let q = 0; q < this.slopedCount; q++) slopedOf[sloped[q]] = q;
+    let fil = 0;
+    let conj = 0;
+    for (let w = 0; w < this.wideCount; w++) {
+      const q = wide[w];
+      const i = sloped[q];
+      const other = links[i];
+      const low = lowX[q];
+      const high = highX[q];
+      for (let b = slopedTop[q]; b <= slopedBottom[q]; b++) {
+        for (let e = wideFirst[b]; e >= 0; e = entryNext[e]) {
+          const j = entrySegment[e];
+          if (seenBy[j] === q) continue;
+          const ax = x1[j];
+          const bx = x2[j];
+          const left = ax < bx ? ax : bx;
+          const right = ax < bx ? bx : ax;
+          if (low < left - width[b] || low > right || high < left) continue;
+          seenBy[j] = q;
+          if (type[j] === SLOPED && slopedOf[j] <= q) continue;
+          const link = links[j];
+          if (other === link) continue;
+          if (exempt[other] >= 0 && exempt[other] === exempt[link]) {
+            if ((fromUnion[other] && partner[link]) || (fromUnion[link] && partner[other])) continue;
           }
+          if (!crossesProperly(x1, y1, x2, y2, i, j)) continue;
+          if (partner[other] || partner[link]) conj++;
+          else fil++;
         }
       }
     }
-    return { fil, conj };
-  }
-
-  private growEntries(): void {
-    const size = Math.max(64, this.entrySegment.length * 2);
-    const segments = new Int32Array(size);
-    segments.set(this.entrySegment);
-    const next = new Int32Array(size);
-    next.set(this.entryNext);
-    this.entrySegment = segments;
-    this.entryNext = next;
+    this.fil += fil;
+    this.conj += conj;
   }
 }
 

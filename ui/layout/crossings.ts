@@ -157,19 +157,21 @@ const tableCounters = new WeakMap<LinkTable, ColumnCounter>();
 
 function linksOfDrawing(drawing: SegmentTable): CountedLink[] {
   const { links: table, start } = drawing;
-  return table.ids.map((id, k) => {
+  const links: CountedLink[] = [];
+  for (let k = 0; k + 1 < start.length; k++) {
     const segments: Segment[] = [];
     for (let i = start[k]; i < start[k + 1]; i++) {
       segments.push({ x1: drawing.x1[i], y1: drawing.y1[i], x2: drawing.x2[i], y2: drawing.y2[i] });
     }
-    return {
-      id,
+    links.push({
+      id: table.ids?.[k] ?? String(k),
       partner: table.partner[k] === 1,
       exemptUnion: table.exemptUnion[k] < 0 ? null : String(table.exemptUnion[k]),
       filiationFromUnion: table.filiationFromUnion[k] === 1,
       segments,
-    };
-  });
+    });
+  }
+  return links;
 }
 
 interface DenseRun {

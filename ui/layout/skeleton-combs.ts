@@ -67,71 +67,167 @@ const MAX_SWEEPS = 3;
 /** Every level below the cap taken: a comb meeting these goes to the cap whatever else it meets. */
 const ALL_LEVELS_TAKEN = (1 << LINK.childrenBarLevels) - 1;
 
+function grown(a: Int32Array, n: number): Int32Array {
+  return a.length >= n ? a : new Int32Array(Math.max(n, 2 * a.length));
+}
+
 /**
- * Levels of the combs `members` (indices into `t`) of one band, written to `levels` at each comb's index.
- * Returns the combs in their final order.
+ * The levels of the combs of one band at a time, with scratch space kept from one band and one placement to the
+ * next. After `level`, `order[0 … n − 1]` holds the band's combs in their final order.
  */
-export function bandLevelsInto(t: CombColumns, members: readonly number[], levels: Int32Array): number[] {
-  const { min, max, rank, ids } = t;
-  const ordered = members.slice().sort((a, b) => {
-    const la = max[a] - min[a];
-    const lb = max[b] - min[b];
-    if (la !== lb) return lb - la;
-    if (min[a] !== min[b]) return min[a] - min[b];
-    return ids[a] < ids[b] ? -1 : ids[a] > ids[b] ? 1 : 0;
-  });
-  const n = ordered.length;
-  if (n === 1) {
-    levels[ordered[0]] = 0;
-    return ordered;
+export class BandLeveller {
+  order: Int32Array = new Int32Array(0);
+  // The band's combs ordered longest first (`ordered[i]` is a comb of the table); everything below works on
+  // indices i of this ordering.
+  private ordered: Int32Array = new Int32Array(0);
+  private bySpan: number[] = [];
+  // Overlap graph as adjacency lists in one array, and the pairs of one rank whose cost is computed when first
+  // needed: most bands settle without a swap, and then only the pairs whose two combs got different levels are
+  // costed. aUpper / bUpper: cost when the first / second comb is the upper one.
+  private pairA: Int32Array = new Int32Array(0);
+  private pairB: Int32Array = new Int32Array(0);
+  private edgeA: Int32Array = new Int32Array(0);
+  private edgeB: Int32Array = new Int32Array(0);
+  private pairCount = 0;
+  private edgeCount = 0;
+  private degreeStart: Int32Array = new Int32Array(0);
+  private neighbours: Int32Array = new Int32Array(0);
+  private fill: Int32Array = new Int32Array(0);
+  private aUpper: Float64Array = new Float64Array(0);
+  private bUpper: Float64Array = new Float64Array(0);
+  private position: Int32Array = new Int32Array(0);
+  private levelOf: Int32Array = new Int32Array(0);
+  private costStart: Int32Array = new Int32Array(0);
+  private costEdges: Int32Array = new Int32Array(0);
+  private dirty: Uint8Array = new Uint8Array(0);
+  private oldLevel: Int32Array = new Int32Array(0);
+  private changed: Int32Array = new Int32Array(0);
+  private changedCount = 0;
+  private edgeStamp: Int32Array = new Int32Array(0);
+  private changedStamp: Int32Array = new Int32Array(0);
+  private stamp = 0;
+  private n = 0;
+  private table: CombColumns | null = null;
+
+  /**
+   * Levels of the combs `members` (indices into `t`) of one band, written to `levels` at each comb's index.
+   * Returns how many combs `order` holds.
+   */
+  level(t: CombColumns, members: readonly number[], levels: Int32Array): number {
+    const { min, max, ids } = t;
+    const sorted = members.slice().sort((a, b) => {
+      const la = max[a] - min[a];
+      const lb = max[b] - min[b];
+      if (la !== lb) return lb - la;
+      if (min[a] !== min[b]) return min[a] - min[b];
+      return ids[a] < ids[b] ? -1 : ids[a] > ids[b] ? 1 : 0;
+    });
+    const n = sorted.length;
+    this.reserve(n);
+    this.n = n;
+    this.table = t;
+    const { ordered, order } = this;
+    for (let i = 0; i < n; i++) ordered[i] = sorted[i];
+    if (n === 1) {
+      levels[ordered[0]] = 0;
+      order[0] = ordered[0];
+      return 1;
+    }
+    this.buildGraph(t);
+    const { position, levelOf, edgeA, edgeB } = this;
+    for (let i = 0; i < n; i++) {
+      order[i] = i;
+      position[i] = i;
+    }
+    for (let pos = 0; pos < n; pos++) levelOf[pos] = this.lowestFreeLevel(pos, pos);
+    let current = 0;
+    for (let k = 0; k < this.edgeCount; k++) current += this.contribution(k, levelOf[edgeA[k]], levelOf[edgeB[k]]);
+    if (current > 0) this.lowerCost(current);
+    for (let i = 0; i < n; i++) {
+      levels[ordered[i]] = levelOf[i];
+      order[i] = ordered[order[i]];
+    }
+    return n;
   }
 
-  // Overlap graph over indices of `ordered` (as adjacency lists in one array), and the pairs of one rank whose
-  // cost is computed when first needed: most bands settle without a swap, and then only the pairs whose two combs
-  // got different levels are costed. aUpper / bUpper: cost when the first / second comb is the upper one.
-  const pairA: number[] = [];
-  const pairB: number[] = [];
-  const edgeA: number[] = [];
-  const edgeB: number[] = [];
-  const bySpan = ordered.map((_, i) => i).sort((i, j) => min[ordered[i]] - min[ordered[j]]);
-  for (let p = 0; p < n; p++) {
-    const a = bySpan[p];
-    const ci = ordered[a];
-    for (let q = p + 1; q < n && min[ordered[bySpan[q]]] < max[ci]; q++) {
-      const b = bySpan[q];
-      const cj = ordered[b];
-      if (!(min[ci] < max[cj] && min[cj] < max[ci])) continue;
-      pairA.push(a);
-      pairB.push(b);
-      if (rank[ci] === rank[cj]) {
-        edgeA.push(a);
-        edgeB.push(b);
+  private reserve(n: number): void {
+    if (this.ordered.length >= n) return;
+    const size = Math.max(n, 2 * this.ordered.length, 16);
+    this.order = new Int32Array(size);
+    this.ordered = new Int32Array(size);
+    this.degreeStart = new Int32Array(size + 1);
+    this.fill = new Int32Array(size);
+    this.position = new Int32Array(size);
+    this.levelOf = new Int32Array(size);
+    this.costStart = new Int32Array(size + 1);
+    this.dirty = new Uint8Array(size);
+    this.oldLevel = new Int32Array(size);
+    this.changed = new Int32Array(size);
+    this.changedStamp = new Int32Array(size);
+  }
+
+  private addPair(a: number, b: number, sameRank: boolean): void {
+    if (this.pairCount === this.pairA.length) {
+      this.pairA = grownCopy(this.pairA);
+      this.pairB = grownCopy(this.pairB);
+    }
+    this.pairA[this.pairCount] = a;
+    this.pairB[this.pairCount++] = b;
+    if (!sameRank) return;
+    if (this.edgeCount === this.edgeA.length) {
+      this.edgeA = grownCopy(this.edgeA);
+      this.edgeB = grownCopy(this.edgeB);
+    }
+    this.edgeA[this.edgeCount] = a;
+    this.edgeB[this.edgeCount++] = b;
+  }
+
+  private buildGraph(t: CombColumns): void {
+    const { min, max, rank } = t;
+    const { ordered } = this;
+    const n = this.n;
+    const bySpan = this.bySpan;
+    bySpan.length = n;
+    for (let i = 0; i < n; i++) bySpan[i] = i;
+    bySpan.sort((i, j) => min[ordered[i]] - min[ordered[j]]);
+    this.pairCount = 0;
+    this.edgeCount = 0;
+    for (let p = 0; p < n; p++) {
+      const a = bySpan[p];
+      const ci = ordered[a];
+      for (let q = p + 1; q < n && min[ordered[bySpan[q]]] < max[ci]; q++) {
+        const b = bySpan[q];
+        const cj = ordered[b];
+        if (!(min[ci] < max[cj] && min[cj] < max[ci])) continue;
+        this.addPair(a, b, rank[ci] === rank[cj]);
       }
     }
+    const { pairA, pairB, pairCount, edgeCount, fill } = this;
+    const degreeStart = this.degreeStart;
+    degreeStart.fill(0, 0, n + 1);
+    for (let k = 0; k < pairCount; k++) {
+      degreeStart[pairA[k] + 1]++;
+      degreeStart[pairB[k] + 1]++;
+    }
+    for (let i = 0; i < n; i++) degreeStart[i + 1] += degreeStart[i];
+    this.neighbours = grown(this.neighbours, degreeStart[n]);
+    const neighbours = this.neighbours;
+    for (let i = 0; i < n; i++) fill[i] = degreeStart[i];
+    for (let k = 0; k < pairCount; k++) {
+      neighbours[fill[pairA[k]]++] = pairB[k];
+      neighbours[fill[pairB[k]]++] = pairA[k];
+    }
+    if (this.aUpper.length < edgeCount) {
+      this.aUpper = new Float64Array(Math.max(edgeCount, 2 * this.aUpper.length));
+      this.bUpper = new Float64Array(this.aUpper.length);
+    }
+    this.aUpper.fill(-1, 0, edgeCount);
+    this.bUpper.fill(-1, 0, edgeCount);
   }
-  const degreeStart = new Int32Array(n + 1);
-  for (let k = 0; k < pairA.length; k++) {
-    degreeStart[pairA[k] + 1]++;
-    degreeStart[pairB[k] + 1]++;
-  }
-  for (let i = 0; i < n; i++) degreeStart[i + 1] += degreeStart[i];
-  const neighbours = new Int32Array(degreeStart[n]);
-  const fill = degreeStart.slice(0, n);
-  for (let k = 0; k < pairA.length; k++) {
-    neighbours[fill[pairA[k]]++] = pairB[k];
-    neighbours[fill[pairB[k]]++] = pairA[k];
-  }
-  const edgeCount = edgeA.length;
-  const aUpper = new Float64Array(edgeCount).fill(-1);
-  const bUpper = new Float64Array(edgeCount).fill(-1);
-
-  const position = new Int32Array(n);
-  const levelOf = new Int32Array(n);
-  const orderIdx = new Int32Array(n);
-  for (let i = 0; i < n; i++) orderIdx[i] = position[i] = i;
 
   /** The lowest level that no overlapping comb placed before `pos` holds, capped at the last level. */
-  const lowestFreeLevel = (c: number, pos: number): number => {
+  private lowestFreeLevel(c: number, pos: number): number {
+    const { degreeStart, neighbours, position, levelOf } = this;
     let taken = 0;
     for (let k = degreeStart[c]; k < degreeStart[c + 1]; k++) {
       const other = neighbours[k];
@@ -143,71 +239,106 @@ export function bandLevelsInto(t: CombColumns, members: readonly number[], level
     let level = 0;
     while (taken & (1 << level)) level++;
     return Math.min(level, LINK.childrenBarLevels);
-  };
-  const contribution = (k: number, la: number, lb: number): number => {
+  }
+
+  private contribution(k: number, la: number, lb: number): number {
     if (la === lb) return 0;
-    if (la < lb) return aUpper[k] >= 0 ? aUpper[k] : (aUpper[k] = pairCost(t, ordered[edgeA[k]], ordered[edgeB[k]]));
-    return bUpper[k] >= 0 ? bUpper[k] : (bUpper[k] = pairCost(t, ordered[edgeB[k]], ordered[edgeA[k]]));
-  };
-  const finish = (): number[] => {
-    for (let i = 0; i < n; i++) levels[ordered[i]] = levelOf[i];
-    return Array.from(orderIdx, (i) => ordered[i]);
-  };
-
-  for (let pos = 0; pos < n; pos++) levelOf[pos] = lowestFreeLevel(pos, pos);
-  let current = 0;
-  for (let k = 0; k < edgeCount; k++) current += contribution(k, levelOf[edgeA[k]], levelOf[edgeB[k]]);
-  if (current === 0) return finish();
-
-  const costStart = new Int32Array(n + 1);
-  for (let k = 0; k < edgeCount; k++) {
-    costStart[edgeA[k] + 1]++;
-    costStart[edgeB[k] + 1]++;
+    const { ordered, edgeA, edgeB } = this;
+    const t = this.table!;
+    if (la < lb) {
+      const known = this.aUpper[k];
+      return known >= 0 ? known : (this.aUpper[k] = pairCost(t, ordered[edgeA[k]], ordered[edgeB[k]]));
+    }
+    const known = this.bUpper[k];
+    return known >= 0 ? known : (this.bUpper[k] = pairCost(t, ordered[edgeB[k]], ordered[edgeA[k]]));
   }
-  for (let i = 0; i < n; i++) costStart[i + 1] += costStart[i];
-  const costEdges = new Int32Array(costStart[n]);
-  const costFill = costStart.slice(0, n);
-  for (let k = 0; k < edgeCount; k++) {
-    costEdges[costFill[edgeA[k]]++] = k;
-    costEdges[costFill[edgeB[k]]++] = k;
+
+  /** Neighbour swaps of the order kept while they lower the cost, for at most MAX_SWEEPS sweeps. */
+  private lowerCost(start: number): void {
+    const n = this.n;
+    const { edgeA, edgeB, edgeCount, ordered, order } = this;
+    const { min, max } = this.table!;
+    const costStart = this.costStart;
+    costStart.fill(0, 0, n + 1);
+    for (let k = 0; k < edgeCount; k++) {
+      costStart[edgeA[k] + 1]++;
+      costStart[edgeB[k] + 1]++;
+    }
+    for (let i = 0; i < n; i++) costStart[i + 1] += costStart[i];
+    this.costEdges = grown(this.costEdges, costStart[n]);
+    const { costEdges, fill } = this;
+    for (let i = 0; i < n; i++) fill[i] = costStart[i];
+    for (let k = 0; k < edgeCount; k++) {
+      costEdges[fill[edgeA[k]]++] = k;
+      costEdges[fill[edgeB[k]]++] = k;
+    }
+    this.dirty.fill(0, 0, n);
+    this.changedStamp.fill(0, 0, n);
+    if (this.edgeStamp.length < edgeCount) this.edgeStamp = new Int32Array(Math.max(edgeCount, 2 * this.edgeStamp.length));
+    this.edgeStamp.fill(0, 0, edgeCount);
+    this.stamp = 0;
+
+    let current = start;
+    for (let sweep = 0; sweep < MAX_SWEEPS && current > 0; sweep++) {
+      let kept = false;
+      for (let i = 0; i + 1 < n; i++) {
+        // Swapping two combs that do not overlap changes no level, so it cannot lower the cost.
+        const ca = ordered[order[i]];
+        const cb = ordered[order[i + 1]];
+        if (!(min[ca] < max[cb] && min[cb] < max[ca])) continue;
+        const delta = this.swapAt(i);
+        if (delta < 0) {
+          current += delta;
+          kept = true;
+        } else this.undoSwap(i);
+      }
+      if (!kept) break;
+    }
   }
-  const dirty = new Uint8Array(n);
-  const oldLevel = new Int32Array(n);
-  const changed = new Int32Array(n);
-  let changedCount = 0;
-  const edgeStamp = new Int32Array(edgeCount);
-  const changedStamp = new Int32Array(n);
-  let stamp = 0;
-  const before = (c: number) => (changedStamp[c] === stamp ? oldLevel[c] : levelOf[c]);
+
+  private swapOrder(i: number): void {
+    const { order, position } = this;
+    const first = order[i];
+    order[i] = order[i + 1];
+    order[i + 1] = first;
+    position[order[i]] = i;
+    position[order[i + 1]] = i + 1;
+  }
 
   /**
    * Swaps positions i and i + 1 and updates the levels that change: only the two swapped combs can change
    * directly, and a comb after them only when an earlier neighbour changed. Returns the change of cost.
    */
-  const swapAt = (i: number): number => {
-    const first = orderIdx[i];
-    orderIdx[i] = orderIdx[i + 1];
-    orderIdx[i + 1] = first;
-    position[orderIdx[i]] = i;
-    position[orderIdx[i + 1]] = i + 1;
-    changedCount = 0;
-    dirty[orderIdx[i]] = 1;
-    dirty[orderIdx[i + 1]] = 1;
-    for (let pos = i; pos < n; pos++) {
-      const c = orderIdx[pos];
+  private swapAt(i: number): number {
+    this.swapOrder(i);
+    const { order, position, dirty, levelOf, oldLevel, changed, degreeStart, neighbours } = this;
+    const n = this.n;
+    let changedCount = 0;
+    dirty[order[i]] = 1;
+    dirty[order[i + 1]] = 1;
+    // Combs still to look at; the scan ends with the last of them.
+    let pending = 2;
+    for (let pos = i; pos < n && pending > 0; pos++) {
+      const c = order[pos];
       if (!dirty[c]) continue;
       dirty[c] = 0;
-      const level = lowestFreeLevel(c, pos);
+      pending--;
+      const level = this.lowestFreeLevel(c, pos);
       if (level === levelOf[c]) continue;
       oldLevel[c] = levelOf[c];
       changed[changedCount++] = c;
       levelOf[c] = level;
       for (let k = degreeStart[c]; k < degreeStart[c + 1]; k++) {
         const other = neighbours[k];
-        if (position[other] > pos) dirty[other] = 1;
+        if (position[other] > pos && !dirty[other]) {
+          dirty[other] = 1;
+          pending++;
+        }
       }
     }
-    stamp++;
+    this.changedCount = changedCount;
+    const stamp = ++this.stamp;
+    const { changedStamp, edgeStamp, costStart, costEdges, edgeA, edgeB } = this;
     for (let m = 0; m < changedCount; m++) changedStamp[changed[m]] = stamp;
     let delta = 0;
     for (let m = 0; m < changedCount; m++) {
@@ -218,39 +349,25 @@ export function bandLevelsInto(t: CombColumns, members: readonly number[], level
         edgeStamp[k] = stamp;
         const a = edgeA[k];
         const b = edgeB[k];
-        delta += contribution(k, levelOf[a], levelOf[b]) - contribution(k, before(a), before(b));
+        const beforeA = changedStamp[a] === stamp ? oldLevel[a] : levelOf[a];
+        const beforeB = changedStamp[b] === stamp ? oldLevel[b] : levelOf[b];
+        delta += this.contribution(k, levelOf[a], levelOf[b]) - this.contribution(k, beforeA, beforeB);
       }
     }
     return delta;
-  };
-  const undoSwap = (i: number) => {
-    for (let m = 0; m < changedCount; m++) levelOf[changed[m]] = oldLevel[changed[m]];
-    const first = orderIdx[i];
-    orderIdx[i] = orderIdx[i + 1];
-    orderIdx[i + 1] = first;
-    position[orderIdx[i]] = i;
-    position[orderIdx[i + 1]] = i + 1;
-  };
-  const overlap = (a: number, b: number) => {
-    const ca = ordered[a];
-    const cb = ordered[b];
-    return min[ca] < max[cb] && min[cb] < max[ca];
-  };
-
-  for (let sweep = 0; sweep < MAX_SWEEPS && current > 0; sweep++) {
-    let kept = false;
-    for (let i = 0; i + 1 < n; i++) {
-      // Swapping two combs that do not overlap changes no level, so it cannot lower the cost.
-      if (!overlap(orderIdx[i], orderIdx[i + 1])) continue;
-      const delta = swapAt(i);
-      if (delta < 0) {
-        current += delta;
-        kept = true;
-      } else undoSwap(i);
-    }
-    if (!kept) break;
   }
-  return finish();
+
+  private undoSwap(i: number): void {
+    const { changed, levelOf, oldLevel } = this;
+    for (let m = 0; m < this.changedCount; m++) levelOf[changed[m]] = oldLevel[changed[m]];
+    this.swapOrder(i);
+  }
+}
+
+function grownCopy(a: Int32Array): Int32Array {
+  const b = new Int32Array(Math.max(64, 2 * a.length));
+  b.set(a);
+  return b;
 }
 
 /**

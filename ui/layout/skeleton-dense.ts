@@ -16,7 +16,7 @@ import { round2 } from '../render/numbers.ts';
 import { shapeHalfWidth } from '../render/person-geometry.ts';
 import { strokeSegments } from '../render/skeleton.ts';
 import type { LinkView, NodeView } from '../render/types.ts';
-import { type CombColumns, bandLevelsInto, combColumns, measureComb } from './skeleton-combs.ts';
+import { BandLeveller, type CombColumns, combColumns, measureComb } from './skeleton-combs.ts';
 import { type PlannedLink, skeletonPlan } from './structural-skeleton.ts';
 
 const { box, centre, shapeInset, unionLevel, unionNode, unionNodeHalf, lineOffset } = SYMBOL;
@@ -145,6 +145,7 @@ export class DenseSkeleton {
   private readonly dropLink: Int32Array;
   private readonly dropChild: Int32Array;
   private readonly combLevels: Int32Array;
+  private readonly leveller = new BandLeveller();
 
   // Sibling lines between side handles whose ends exist, in link order.
   private readonly siblingSource: Int32Array;
@@ -477,7 +478,7 @@ export class DenseSkeleton {
       if (members) members.push(c);
       else bands.set(band, [c]);
     }
-    for (const members of bands.values()) bandLevelsInto(combs, members, this.combLevels);
+    for (const members of bands.values()) this.leveller.level(combs, members, this.combLevels);
     for (let c = 0; c < this.combUnion.length; c++) {
       const level = this.combLevels[c];
       const offset = level > 0 ? LINK.staggerStep * level : 0;

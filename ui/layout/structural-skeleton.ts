@@ -19,7 +19,7 @@ import { strokeSegments } from '../render/skeleton.ts';
 import type { LinkView, NodeView, Point, Segment } from '../render/types.ts';
 import { SYMBOL } from '../render/constants.ts';
 import { isPartnerLink, structuralTypeOf } from './graph.ts';
-import { bandLevelsInto, combColumns, measureComb } from './skeleton-combs.ts';
+import { BandLeveller, combColumns, measureComb } from './skeleton-combs.ts';
 
 export interface SkeletonEntry {
   readonly id: string;
@@ -232,8 +232,11 @@ export function filiationStaggerFast(byId: ReadonlyMap<string, NodeView>, links:
   });
   const levels = new Int32Array(ids.length);
   const result = new Map<string, number>();
+  const leveller = new BandLeveller();
   for (const members of bands.values()) {
-    for (const c of bandLevelsInto(table, members, levels)) {
+    const count = leveller.level(table, members, levels);
+    for (let i = 0; i < count; i++) {
+      const c = leveller.order[i];
       if (levels[c] > 0) for (const l of lists[c]) result.set(l.id, LINK.staggerStep * levels[c]);
     }
   }
