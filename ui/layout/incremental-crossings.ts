@@ -96,14 +96,69 @@ function crossesProperly(d: SegmentTable, i: number, e: SegmentTable, j: number)
   return o3 !== 0 && o4 !== 0 && o3 !== o4;
 }
 
-/** Index of one drawing: horizontal segments sorted by y, vertical ones by x, the others listed. */
+/**
+ * Segments grouped by one coordinate into buckets of equal width, about four to a bucket, so that the segments
+ * whose coordinate lies in a range are found by visiting the buckets that range covers. Building it is one
+ * counting pass, which matters since an index is built for every drawing that serves as a base.
+ */
+class Buckets {
+  readonly members: Int32Array;
+  /** Bucket b holds members[start[b]] … members[start[b + 1] − 1]. */
+  readonly start: Int32Array;
+  readonly count: number;
+  private readonly min: number;
+  private readonly max: number;
+  private readonly width: number;
+
+  constructor(items: Int32Array, key: Float64Array) {
+    const n = items.length;
+    let min = Infinity;
+    let max = -Infinity;
+    for (let k = 0; k < n; k++) {
+      const v = key[items[k]];
+      if (v < min) min = v;
+      if (v > max) max = v;
+    }
+    this.min = min;
+    this.max = max;
+    this.count = n === 0 ? 0 : max > min ? Math.max(1, n >> 2) : 1;
+    this.width = max > min ? (max - min) / this.count : 1;
+    this.start = new Int32Array(this.count + 1);
+    const bucketOf = new Int32Array(n);
+    for (let k = 0; k < n; k++) {
+      const b = this.bucket(key[items[k]]);
+      bucketOf[k] = b;
+      this.start[b + 1]++;
+    }
+    for (let b = 0; b < this.count; b++) this.start[b + 1] += this.start[b];
+    const fill = this.start.slice(0, this.count);
+    this.members = new Int32Array(n);
+    for (let k = 0; k < n; k++) this.members[fill[bucketOf[k]]++] = items[k];
+  }
+
+  /** The bucket of a coordinate, for coordinates within the members' range (and clamped to it otherwise). */
+  bucket(v: number): number {
+    if (!(v > this.min)) return 0;
+    const b = Math.floor((v - this.min) / this.width);
+    return b < this.count ? b : this.count - 1;
+  }
+
+  /** Whether any member's coordinate can lie within lo … hi. */
+  reaches(lo: number, hi: number): boolean {
+    return this.count > 0 && lo <= this.max && hi >= this.min;
+  }
+}
+
+/** Index of one drawing: horizontal segments by y, vertical ones by x, and the others with their bounding boxes. */
 export class DrawingIndex {
   readonly linkOf: Int32Array;
-  readonly horizontals: Int32Array;
-  readonly hy: Float64Array;
-  readonly verticals: Int32Array;
-  readonly vx: Float64Array;
+  readonly horizontals: Buckets;
+  readonly verticals: Buckets;
   readonly sloped: Int32Array;
+  readonly slopedLeft: Float64Array;
+  readonly slopedRight: Float64Array;
+  readonly slopedTop: Float64Array;
+  readonly slopedBottom: Float64Array;
 
   constructor(readonly drawing: SegmentTable) {
     const { start, x1, y1, x2, y2 } = drawing;
@@ -122,53 +177,14 @@ export class DrawingIndex {
       } else if (x1[i] === x2[i]) v[vn++] = i;
       else s[sn++] = i;
     }
-    [this.horizontals, this.hy] = sortedBy(h.subarray(0, hn), y1);
-    [this.verticals, this.vx] = sortedBy(v.subarray(0, vn), x1);
+    this.horizontals = new Buckets(h.subarray(0, hn), y1);
+    this.verticals = new Buckets(v.subarray(0, vn), x1);
     this.sloped = s.slice(0, sn);
+    this.slopedLeft = Float64Array.from(this.sloped, (i) => Math.min(x1[i], x2[i]));
+    this.slopedRight = Float64Array.from(this.sloped, (i) => Math.max(x1[i], x2[i]));
+    this.slopedTop = Float64Array.from(this.sloped, (i) => Math.min(y1[i], y2[i]));
+    this.slopedBottom = Float64Array.from(this.sloped, (i) => Math.max(y1[i], y2[i]));
   }
-}
-
-/**
- * The members ordered by their key (equal keys in member order), with the sorted keys. The keys are sorted
- * natively and each member dropped into the first free place of its key's run, which costs far less than sorting
- * the members with a comparing function.
- */
-function sortedBy(members: Int32Array, key: Float64Array): [Int32Array, Float64Array] {
-  const n = members.length;
-  const keys = new Float64Array(n);
-  for (let k = 0; k < n; k++) keys[k] = key[members[k]];
-  keys.sort();
-  const ordered = new Int32Array(n);
-  const used = new Int32Array(n);
-  for (let k = 0; k < n; k++) {
-    const first = atOrAfter(keys, key[members[k]]);
-    ordered[first + used[first]++] = members[k];
-  }
-  return [ordered, keys];
-}
-
-/** First index whose value is greater than `value`. */
-function after(values: Float64Array, value: number): number {
-  let lo = 0;
-  let hi = values.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (values[mid] <= value) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
-
-/** First index whose value is at least `value`. */
-function atOrAfter(values: Float64Array, value: number): number {
-  let lo = 0;
-  let hi = values.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (values[mid] < value) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
 }
 
 /** Counts crossings into fil and conj, skipping pairs within one link and the exempt pairs. */
@@ -221,39 +237,52 @@ function crossingsWithIndex(
   const vertical = sx1 === sx2;
 
   if (!horizontal) {
-    // Horizontal segments whose y lies within this one's height.
-    const { horizontals, hy } = index;
-    for (let k = vertical ? after(hy, top) : atOrAfter(hy, top); k < hy.length && hy[k] <= bottom; k++) {
-      const j = horizontals[k];
-      const other = linkOf[j];
-      if (skip[other]) continue;
-      if (vertical) {
-        if (hy[k] === bottom) break;
-        const a = base.x1[j];
-        const b = base.x2[j];
-        if (!(a < b ? a < sx1 && sx1 < b : b < sx1 && sx1 < a)) continue;
-      } else if (!crossesProperly(drawing, i, base, j)) continue;
-      tally.add(link, other, sign);
+    // Horizontal segments whose y lies within this one's height (strictly, for a vertical one).
+    const buckets = index.horizontals;
+    if (buckets.reaches(top, bottom)) {
+      const { members } = buckets;
+      const last = buckets.start[buckets.bucket(bottom) + 1];
+      for (let k = buckets.start[buckets.bucket(top)]; k < last; k++) {
+        const j = members[k];
+        const other = linkOf[j];
+        if (skip[other]) continue;
+        const hy = base.y1[j];
+        if (vertical) {
+          if (!(top < hy && hy < bottom)) continue;
+          const a = base.x1[j];
+          const b = base.x2[j];
+          if (!(a < b ? a < sx1 && sx1 < b : b < sx1 && sx1 < a)) continue;
+        } else if (hy < top || hy > bottom || !crossesProperly(drawing, i, base, j)) continue;
+        tally.add(link, other, sign);
+      }
     }
   }
   if (!vertical) {
-    // Vertical segments whose x lies within this one's width.
-    const { verticals, vx } = index;
-    for (let k = horizontal ? after(vx, left) : atOrAfter(vx, left); k < vx.length && vx[k] <= right; k++) {
-      const j = verticals[k];
-      const other = linkOf[j];
-      if (skip[other]) continue;
-      if (horizontal) {
-        if (vx[k] === right) break;
-        const a = base.y1[j];
-        const b = base.y2[j];
-        if (!(a < b ? a < sy1 && sy1 < b : b < sy1 && sy1 < a)) continue;
-      } else if (!crossesProperly(drawing, i, base, j)) continue;
-      tally.add(link, other, sign);
+    // Vertical segments whose x lies within this one's width (strictly, for a horizontal one).
+    const buckets = index.verticals;
+    if (buckets.reaches(left, right)) {
+      const { members } = buckets;
+      const last = buckets.start[buckets.bucket(right) + 1];
+      for (let k = buckets.start[buckets.bucket(left)]; k < last; k++) {
+        const j = members[k];
+        const other = linkOf[j];
+        if (skip[other]) continue;
+        const vx = base.x1[j];
+        if (horizontal) {
+          if (!(left < vx && vx < right)) continue;
+          const a = base.y1[j];
+          const b = base.y2[j];
+          if (!(a < b ? a < sy1 && sy1 < b : b < sy1 && sy1 < a)) continue;
+        } else if (vx < left || vx > right || !crossesProperly(drawing, i, base, j)) continue;
+        tally.add(link, other, sign);
+      }
     }
   }
-  for (let k = 0; k < index.sloped.length; k++) {
-    const j = index.sloped[k];
+  const { sloped, slopedLeft, slopedRight, slopedTop, slopedBottom } = index;
+  for (let k = 0; k < sloped.length; k++) {
+    // Two segments cross only where their bounding boxes meet.
+    if (slopedLeft[k] > right || slopedRight[k] < left || slopedTop[k] > bottom || slopedBottom[k] < top) continue;
+    const j = sloped[k];
     const other = linkOf[j];
     if (skip[other] || !crossesProperly(drawing, i, base, j)) continue;
     tally.add(link, other, sign);
@@ -306,7 +335,7 @@ function crossingsAmong(drawing: SegmentTable, links: readonly number[], tally: 
 /** Above this share of the segments changed, counting the new drawing in full is cheaper. */
 const MOST_CHANGED_SHARE = 1 / 8;
 /** The changed links are compared pair by pair among themselves; beyond this many segments that costs too much. */
-const MOST_CHANGED_SEGMENTS = 600;
+const MOST_CHANGED_SEGMENTS = 400;
 
 /** How many changed segments (before and after) the count from an earlier drawing takes on at most. */
 export function changeLimit(drawing: SegmentTable): number {
