@@ -94,12 +94,15 @@ describe('the score of position columns', () => {
           moved.push({ ...node, type: node.type === 'union' ? 'genogram' : 'union' });
         }
         const search = prepareLayout(moved, input.links);
-        const x = Float64Array.from(moved, (_, i) => xs[i % xs.length] * 65);
-        const y = Float64Array.from(moved, (_, i) => ys[i % ys.length]);
-        const placed = moved.map((node, i) => ({ ...node, position: { x: x[i], y: y[i] } }));
         const basis = scoreBasis(moved, input.links, search.structure, search.before);
-        const got = scorePositions(basis, x, y, () => structuralCrossings(placed, input.links));
-        expect(got).toEqual(scorePlacement(placed, input.links, search.structure, search.before));
+        // Two placements scored in turn on one basis, since it keeps the persons' order between evaluations.
+        for (const shift of [0, 3]) {
+          const x = Float64Array.from(moved, (_, i) => xs[(i + shift * (i % 2)) % xs.length] * 65);
+          const y = Float64Array.from(moved, (_, i) => ys[(i + shift) % ys.length]);
+          const placed = moved.map((node, i) => ({ ...node, position: { x: x[i], y: y[i] } }));
+          const got = scorePositions(basis, x, y, () => structuralCrossings(placed, input.links));
+          expect(got).toEqual(scorePlacement(placed, input.links, search.structure, search.before));
+        }
       }),
       { numRuns: 150 },
     );

@@ -341,6 +341,8 @@ export interface ScoreBasis {
   readonly oldRows: readonly OldRow[];
   /** Room for the xs of the largest sibship. */
   readonly scratch: Float64Array;
+  /** The person records by y then x in the last positions scored (kept between evaluations). */
+  readonly personOrder: Int32Array;
 }
 
 interface SibshipBasis {
@@ -427,7 +429,33 @@ export function scoreBasis(
     sibships,
     oldRows,
     scratch: new Float64Array(largest),
+    personOrder: Int32Array.from(persons),
   };
+}
+
+/**
+ * Sorts records by y then x, by insertion from the order they are in; when that would move too many, by a
+ * comparing sort.
+ */
+function sortByRowThenX(order: Int32Array, x: Float64Array, y: Float64Array): void {
+  const n = order.length;
+  let budget = 8 * n;
+  for (let k = 1; k < n; k++) {
+    const i = order[k];
+    const yi = y[i];
+    const xi = x[i];
+    let j = k - 1;
+    while (j >= 0 && (y[order[j]] > yi || (y[order[j]] === yi && x[order[j]] > xi))) {
+      order[j + 1] = order[j];
+      j--;
+      if (--budget === 0) {
+        order[j + 1] = i;
+        order.sort((a, b) => y[a] - y[b] || x[a] - x[b]);
+        return;
+      }
+    }
+    order[j + 1] = i;
+  }
 }
 
 /** Person x positions grouped by exact y, each group sorted, as flat typed columns. */
@@ -438,26 +466,29 @@ class PositionRows {
   readonly start: Int32Array;
   readonly xs: Float64Array;
 
-  constructor(records: Int32Array, x: Float64Array, y: Float64Array) {
-    const n = records.length;
-    const sortedY = new Float64Array(n);
-    for (let k = 0; k < n; k++) sortedY[k] = y[records[k]];
-    sortedY.sort();
+  /**
+   * `order` lists the records by y then x as the last evaluation left them; it is sorted again from there, which
+   * costs little since most candidates move few persons.
+   */
+  constructor(order: Int32Array, x: Float64Array, y: Float64Array) {
+    const n = order.length;
+    sortByRowThenX(order, x, y);
     let distinct = 0;
-    for (let k = 0; k < n; k++) if (k === 0 || sortedY[k] !== sortedY[distinct - 1]) sortedY[distinct++] = sortedY[k];
-    this.ys = sortedY.subarray(0, distinct);
-    const start = new Int32Array(distinct + 1);
-    const rowOf = new Int32Array(n);
-    for (let k = 0; k < n; k++) {
-      rowOf[k] = lowerBound(this.ys, y[records[k]]);
-      start[rowOf[k] + 1]++;
-    }
-    for (let r = 0; r < distinct; r++) start[r + 1] += start[r];
-    const fill = start.slice(0, distinct);
+    for (let k = 0; k < n; k++) if (k === 0 || y[order[k]] !== y[order[k - 1]]) distinct++;
+    this.ys = new Float64Array(distinct);
+    this.start = new Int32Array(distinct + 1);
     this.xs = new Float64Array(n);
-    for (let k = 0; k < n; k++) this.xs[fill[rowOf[k]]++] = x[records[k]];
-    for (let r = 0; r < distinct; r++) this.xs.subarray(start[r], start[r + 1]).sort();
-    this.start = start;
+    let r = -1;
+    for (let k = 0; k < n; k++) {
+      const i = order[k];
+      if (k === 0 || y[i] !== y[order[k - 1]]) {
+        r++;
+        this.ys[r] = y[i];
+        this.start[r] = k;
+      }
+      this.xs[k] = x[i];
+    }
+    this.start[distinct] = n;
   }
 
   private countInRow(r: number, lo: number, hi: number): number {
@@ -512,7 +543,7 @@ export function scorePositions(
     if (Number.isNaN(x[i]) || Number.isNaN(y[i])) return scoreWithRecords(basis, x, y);
   }
   const { fil, conj } = crossings();
-  const rows = new PositionRows(basis.persons, x, y);
+  const rows = new PositionRows(basis.personOrder, x, y);
 
   let enj = 0;
   for (const couple of basis.couples) {
