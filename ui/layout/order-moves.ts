@@ -42,6 +42,19 @@ export function orderBlocks(list: readonly NodeId[], ctx: MoveContext): OrderBlo
   return blocks;
 }
 
+// The search asks for the blocks of the same rows over and over (moves copy only the rows they change), so the
+// blocks of each row are kept while the row lives. Block lists and blocks are never changed once made.
+const rowBlocks = new WeakMap<MoveContext, WeakMap<readonly NodeId[], readonly OrderBlock[]>>();
+
+/** `orderBlocks` of a row of an order, shared: callers copy the list before changing it. */
+function blocksOf(row: readonly NodeId[], ctx: MoveContext): readonly OrderBlock[] {
+  let perRow = rowBlocks.get(ctx);
+  if (!perRow) rowBlocks.set(ctx, (perRow = new WeakMap()));
+  let blocks = perRow.get(row);
+  if (!blocks) perRow.set(row, (blocks = orderBlocks(row, ctx)));
+  return blocks;
+}
+
 function withRow(order: LayoutOrder, generation: number, row: NodeId[]): LayoutOrder {
   const copy: LayoutOrder = new Map(order);
   copy.set(generation, row);
@@ -94,7 +107,7 @@ function spanHoldsPinned(blocks: readonly OrderBlock[], indices: readonly number
 export function splitSibships(order: LayoutOrder, ctx: MoveContext): SplitSibship[] {
   const result: SplitSibship[] = [];
   for (const gen of sortedGenerations(order)) {
-    const blocks = orderBlocks(order.get(gen)!, ctx);
+    const blocks = blocksOf(order.get(gen)!, ctx);
     for (const [cle, indices] of sibshipsOf(blocks)) {
       if (!isSplit(indices) || spanHoldsPinned(blocks, indices, ctx)) continue;
       const span = indices[indices.length - 1] - indices[0] + 1;
@@ -137,7 +150,7 @@ function gatheredBlocks(blocks: readonly OrderBlock[], cle: NodeId): OrderBlock[
 export function gatherSibship(order: LayoutOrder, gen: number, cle: NodeId, ctx: MoveContext): LayoutOrder {
   const row = order.get(gen);
   if (!row) return order;
-  const gathered = gatheredBlocks(orderBlocks(row, ctx), cle);
+  const gathered = gatheredBlocks(blocksOf(row, ctx), cle);
   if (!gathered) return order;
   const next = gathered.flatMap((b) => b.ids);
   return sameList(next, row) ? order : withRow(order, gen, next);
@@ -148,7 +161,7 @@ const GATHERINGS_PER_ROW = 3;
 export function gatherAllSibships(order: LayoutOrder, ctx: MoveContext): LayoutOrder {
   let result = order;
   for (const gen of sortedGenerations(order)) {
-    let blocks = orderBlocks(order.get(gen)!, ctx);
+    let blocks = blocksOf(order.get(gen)!, ctx);
     let changed = false;
     for (let time = 0; time < GATHERINGS_PER_ROW; time++) {
       let target: NodeId | null = null;
@@ -186,7 +199,7 @@ export function sortFreeAndMirrorRuns(
   let result = order;
   for (const gen of sortedGenerations(order)) {
     const row = order.get(gen)!;
-    const blocks = orderBlocks(row, ctx);
+    const blocks = blocksOf(row, ctx);
     const classOf = (b: OrderBlock): RunClass | null => {
       const inMirror = b.ids.filter((id) => mirrorSet.has(id)).length;
       // Without a parent, a block is mirrored when all of it is, and free otherwise.
@@ -346,7 +359,7 @@ export function blockSwapCandidates(order: LayoutOrder, ctx: MoveContext): Block
     });
   const result: BlockSwap[] = [];
   for (const gen of sortedGenerations(order)) {
-    const blocks = orderBlocks(order.get(gen)!, ctx);
+    const blocks = blocksOf(order.get(gen)!, ctx);
     for (let i = 0; i + 1 < blocks.length; i++) {
       if (!locked(blocks[i]) && !locked(blocks[i + 1])) result.push({ gen, i });
     }
@@ -357,7 +370,7 @@ export function blockSwapCandidates(order: LayoutOrder, ctx: MoveContext): Block
 export function swapBlocks(order: LayoutOrder, gen: number, i: number, ctx: MoveContext): LayoutOrder {
   const row = order.get(gen);
   if (!row) return order;
-  const blocks = orderBlocks(row, ctx);
+  const blocks = [...blocksOf(row, ctx)];
   if (i < 0 || i + 1 >= blocks.length) return order;
   [blocks[i], blocks[i + 1]] = [blocks[i + 1], blocks[i]];
   const next = blocks.flatMap((b) => b.ids);
