@@ -219,16 +219,28 @@ function variedFamily(persons: number, seed: number, pins: number, unplaced: num
   return { nodes, links: family.edges as LayoutLink[], random };
 }
 
-function shuffledRows(order: ReadonlyMap<number, readonly string[]>, random: () => number, swaps: number) {
+/** The rows shuffled; when odd, some ids also left out or moved to another generation's row. */
+function shuffledRows(order: ReadonlyMap<number, readonly string[]>, random: () => number, swaps: number, odd: boolean) {
   const shuffled = new Map<number, string[]>();
   for (const [generation, row] of order) {
-    const copy = [...row];
+    const copy = odd ? row.filter(() => random() > 0.1) : [...row];
     for (let k = 0; k < swaps * copy.length; k++) {
       const i = Math.floor(random() * copy.length);
       const j = Math.floor(random() * copy.length);
       [copy[i], copy[j]] = [copy[j], copy[i]];
     }
     shuffled.set(generation, copy);
+  }
+  if (odd) {
+    const rows = [...shuffled.values()];
+    for (const row of rows) {
+      for (let i = row.length - 1; i >= 0; i--) {
+        if (random() >= 0.05) continue;
+        const [id] = row.splice(i, 1);
+        const other = rows[Math.floor(random() * rows.length)];
+        other.splice(Math.floor(random() * (other.length + 1)), 0, id);
+      }
+    }
   }
   return shuffled;
 }
@@ -245,14 +257,15 @@ describe('placePositions', () => {
         fc.constantFrom(0, 0.5),
         fc.boolean(),
         fc.constantFrom(0, 0.1, 1),
-        (persons, seed, pins, unplaced, duplicate, swaps) => {
+        fc.boolean(),
+        (persons, seed, pins, unplaced, duplicate, swaps, odd) => {
           const { nodes, links, random } = variedFamily(persons, seed, pins, unplaced, duplicate);
           const patientId = findPatientId(nodes);
           const generations = assignGenerations(nodes, links, patientId);
           const structure = orderByGenerations(nodes, links, generations, patientId);
           const nodeById = new Map<string, LayoutNode>();
           for (const node of nodes) if (!nodeById.has(node.id)) nodeById.set(node.id, node);
-          const order = shuffledRows(structure.order, random, swaps);
+          const order = shuffledRows(structure.order, random, swaps, odd);
           const args = [nodes, nodeById, patientId, generations, order, structure] as const;
           expect(bits(placePositions(...args))).toEqual(bits(referencePlacePositions(...args)));
         },
