@@ -91,8 +91,6 @@ export interface DenseBasis {
   readonly personsWithUnions: Int32Array;
   /** The child of a source whose children are one person (however often listed), else −1. */
   readonly onlyChild: Int32Array;
-  /** How many different children each source lists. */
-  readonly childCount: Int32Array;
   /** Pinned persons in node map order. */
   readonly pinnedList: Int32Array;
   /** Some unpinned node of the node map already has a position. */
@@ -101,7 +99,10 @@ export interface DenseBasis {
 
 const bases = new WeakMap<LayoutStructure, Map<ReadonlyMap<NodeId, LayoutNode>, PlacementBasis>>();
 
-/** Pinned positions beyond this stay with the map-based placement, whose arithmetic then meets infinities. */
+/**
+ * Pinned positions not finite or beyond this are left to the map-based placement: the steps over node numbers rely
+ * on every x being a finite number (their sorts and searches compare x with < and ===).
+ */
 const LARGEST_DENSE_POSITION = 1e12;
 
 export function placementBasis(
@@ -200,10 +201,8 @@ function denseBasis(basis: Omit<PlacementBasis, 'dense'>): DenseBasis | null {
   }
   const children = numberLists(size, structure.childrenByUnion, indexOf);
   const onlyChild = new Int32Array(size).fill(-1);
-  const childCount = new Int32Array(size);
   for (const [source, list] of structure.childrenByUnion) {
     const distinct = new Set(list);
-    childCount[indexOf.get(source)!] = distinct.size;
     if (distinct.size === 1) onlyChild[indexOf.get(source)!] = indexOf.get(list[0])!;
   }
   return {
@@ -226,7 +225,6 @@ function denseBasis(basis: Omit<PlacementBasis, 'dense'>): DenseBasis | null {
     unionsOf: numberLists(size, structure.unionsByPerson, indexOf),
     personsWithUnions: numbersOf(structure.unionsByPerson.keys(), indexOf),
     onlyChild,
-    childCount,
     pinnedList: Int32Array.from(pinnedList),
     somePlaced,
   };

@@ -258,13 +258,16 @@ describe('placePositions', () => {
         fc.boolean(),
         fc.constantFrom(0, 0.1, 1),
         fc.boolean(),
-        (persons, seed, pins, unplaced, duplicate, swaps, odd) => {
+        fc.boolean(),
+        (persons, seed, pins, unplaced, duplicate, swaps, odd, unmapped) => {
           const { nodes, links, random } = variedFamily(persons, seed, pins, unplaced, duplicate);
           const patientId = findPatientId(nodes);
           const generations = assignGenerations(nodes, links, patientId);
           const structure = orderByGenerations(nodes, links, generations, patientId);
           const nodeById = new Map<string, LayoutNode>();
           for (const node of nodes) if (!nodeById.has(node.id)) nodeById.set(node.id, node);
+          // Some records missing from the node map: the structure still names them.
+          if (unmapped) for (const id of [...nodeById.keys()]) if (random() < 0.05) nodeById.delete(id);
           const order = shuffledRows(structure.order, random, swaps, odd);
           const args = [nodes, nodeById, patientId, generations, order, structure] as const;
           expect(bits(placePositions(...args))).toEqual(bits(referencePlacePositions(...args)));

@@ -85,7 +85,8 @@ export function placePositions(
   structure: LayoutStructure,
 ): NodePositions {
   const p = placementOf(placementBasis(nodeById, patientId, generations, structure));
-  if (!p || !p.begin(order)) {
+  const facts = p && nodeFacts(p, nodes);
+  if (!p || !facts || !p.begin(order)) {
     return referencePlacePositions(nodes, nodeById, patientId, generations, order, structure);
   }
   const s = scratchOf(p);
@@ -96,7 +97,6 @@ export function placePositions(
   applyPinned(p, s);
   separateNeighbours(p, s);
   recentreOnUnpinnedPatient(p);
-  const facts = nodeFacts(p, nodes);
   centreUnions(p, s, facts.unionNodes);
   snapOnlyChildren(p, s, facts.unionNodes);
   clearPinnedObstacles(p);
@@ -193,9 +193,10 @@ interface NodeFacts {
   readonly rowY: Float64Array;
 }
 
-const nodeFactsCache = new WeakMap<readonly LayoutNode[], { basis: PlacementBasis; facts: NodeFacts }>();
+const nodeFactsCache = new WeakMap<readonly LayoutNode[], { basis: PlacementBasis; facts: NodeFacts | null }>();
 
-function nodeFacts(p: Placement, nodes: readonly LayoutNode[]): NodeFacts {
+/** The facts, or null when a node's id is unknown to the run (its node map and structure do not name it). */
+function nodeFacts(p: Placement, nodes: readonly LayoutNode[]): NodeFacts | null {
   const known = nodeFactsCache.get(nodes);
   if (known && known.basis === p.basis) return known.facts;
   const { indexOf, union, pinned, generation } = p.d;
@@ -206,7 +207,11 @@ function nodeFacts(p: Placement, nodes: readonly LayoutNode[]): NodeFacts {
   const rowY = new Float64Array(count);
   let unionCount = 0;
   for (let i = 0; i < count; i++) {
-    const j = indexOf.get(nodes[i].id)!;
+    const j = indexOf.get(nodes[i].id);
+    if (j === undefined) {
+      nodeFactsCache.set(nodes, { basis: p.basis, facts: null });
+      return null;
+    }
     number[i] = j;
     unionFlags[i] = union[j];
     pinnedFlags[i] = pinned[j];
