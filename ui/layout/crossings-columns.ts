@@ -32,8 +32,10 @@ const SLOPED = 3;
 
 /** Height of the buckets that sloped segments are compared within. */
 const BUCKET = 115;
-/** Sloped segments wider than this are compared from their own side. */
+/** Least width of the grid's columns. */
 const WIDE = 460;
+/** Most cells of the grid. */
+const MAX_CELLS = 1 << 18;
 /** Sloped segments spread over more buckets than this are left to the count from records. */
 const MAX_BUCKETS = 1 << 16;
 
@@ -122,29 +124,26 @@ export class ColumnCounter {
   private tree = new Float64Array(0);
   private lowX = new Float64Array(0);
   private highX = new Float64Array(0);
-  private lastSeen = new Int32Array(0);
   private slopedTop = new Int32Array(0);
   private slopedBottom = new Int32Array(0);
-  private wide = new Int32Array(0);
   private slopedOf = new Int32Array(0);
   private seenBy = new Int32Array(0);
 
-  // Buckets of sloped segments.
-  private bucketCapacity = -1;
+  // Buckets of sloped segments, and the grid of their buckets by columns of x.
   private firstBucket = 0;
   private buckets = 0;
-  private wideCount = 0;
-  private bucketHead = new Int32Array(0);
-  private bucketFill = new Int32Array(0);
   private bucketWidth = new Float64Array(0);
-  private narrowWidth = new Float64Array(0);
-  /** −2: no wide sloped segment; else the first entry of the list of segments met in the bucket (−1: none yet). */
-  private wideFirst = new Int32Array(0);
-  private members = new Int32Array(0);
-  private minX = new Float64Array(0);
-  private entries = 0;
+  private gridLeft = 0;
+  private gridRight = 0;
+  private columns = 1;
+  private cellWidth = 1;
+  /** First entry of each cell's list of segments, −1 when none. */
+  private cellHead = new Int32Array(0);
   private entrySegment = new Int32Array(0);
   private entryNext = new Int32Array(0);
+  /** Buckets of each segment, relative to the first bucket of the sloped ones. */
+  private segmentTop = new Int32Array(0);
+  private segmentBottom = new Int32Array(0);
 
   constructor(partner: Uint8Array, exempt: Int32Array, fromUnion: Uint8Array) {
     this.partner = partner;
@@ -180,19 +179,20 @@ export class ColumnCounter {
     if (n > this.capacity) this.reserve(n);
     this.segmentCount = n;
     const linkOf = this.linkOf;
-    for (let k = 0; k < linkCount; k++) linkOf.fill(k, linkStart[k], linkStart[k + 1]);
+    for (let k = 0; k < linkCount; k++) for (let i = linkStart[k]; i < linkStart[k + 1]; i++) linkOf[i] = k;
     if (!this.classify(seg)) return null;
     if (this.verticalCount >= HALF) return null;
     this.fil = 0;
     this.conj = 0;
-    if (this.horizontalCount > 0 && this.verticalCount > 0) this.sweep(seg);
+    // Also run without verticals: the sloped segments read the heights of the horizontal ones.
+    if (this.horizontalCount > 0) this.sweep(seg);
     // The sweep counted every horizontal–vertical pair; take back those within one link and the exempt pairs.
     this.takeBackWithin(seg, linkStart);
     this.takeBackExempt(seg, linkStart);
     if (this.slopedCount > 0) {
       if (!this.bucketSloped(seg)) return null;
-      this.slopedFromSegments(seg);
-      if (this.wideCount > 0) this.slopedFromWide(seg);
+      this.fillGrid(seg);
+      this.slopedFromGrid(seg);
     }
     return { fil: this.fil, conj: this.conj };
   }
@@ -218,12 +218,12 @@ export class ColumnCounter {
     this.tree = new Float64Array(size + 1);
     this.lowX = new Float64Array(size);
     this.highX = new Float64Array(size);
-    this.lastSeen = new Int32Array(size);
     this.slopedTop = new Int32Array(size);
     this.slopedBottom = new Int32Array(size);
-    this.wide = new Int32Array(size);
     this.slopedOf = new Int32Array(size);
     this.seenBy = new Int32Array(size);
+    this.segmentTop = new Int32Array(size);
+    this.segmentBottom = new Int32Array(size);
     this.entrySegment = new Int32Array(2 * size);
     this.entryNext = new Int32Array(2 * size);
   }
@@ -404,22 +404,27 @@ export class ColumnCounter {
    * j's least x less the widest sloped segment of b, and j's greatest x, and i's greatest x is not below j's least
    * x; a pair of two sloped segments is compared once, the earlier one taken as i.
    *
-   * Most sloped segments are short (twin lines, zigzag pieces): each segment finds those of its buckets through
-   * their least x. The few wide ones (sibling lines between rows far apart) would widen every search of their
-   * buckets, so they go through the segments of their buckets themselves.
+   * The segments of the sloped ones' buckets are listed in a grid of those buckets by columns of x, and each sloped
+   * segment looks only at the cells it spans.
    */
 
   /** The buckets of the sloped segments; false when they are too far apart to be indexed directly. */
   private bucketSloped(seg: Columns): boolean {
     const { x1, y1, x2, y2 } = seg;
-    const { sloped, lowX, highX, slopedTop, slopedBottom, wide } = this;
+    const { sloped, lowX, highX, slopedTop, slopedBottom } = this;
     const ns = this.slopedCount;
     let firstBucket = Infinity;
     let lastBucket = -Infinity;
+    let gridLeft = Infinity;
+    let gridRight = -Infinity;
     for (let q = 0; q < ns; q++) {
       const i = sloped[q];
-      lowX[q] = x1[i] < x2[i] ? x1[i] : x2[i];
-      highX[q] = x1[i] < x2[i] ? x2[i] : x1[i];
+      const low = x1[i] < x2[i] ? x1[i] : x2[i];
+      const high = x1[i] < x2[i] ? x2[i] : x1[i];
+      lowX[q] = low;
+      highX[q] = high;
+      if (low < gridLeft) gridLeft = low;
+      if (high > gridRight) gridRight = high;
       const top = Math.floor((y1[i] < y2[i] ? y1[i] : y2[i]) / BUCKET);
       const bottom = Math.floor((y1[i] < y2[i] ? y2[i] : y1[i]) / BUCKET);
       slopedTop[q] = top;
@@ -431,175 +436,124 @@ export class ColumnCounter {
     if (Math.abs(firstBucket) > 2 ** 40 || Math.abs(lastBucket) > 2 ** 40) return false;
     const buckets = lastBucket - firstBucket + 1;
     if (buckets > MAX_BUCKETS) return false;
-    if (buckets + 1 > this.bucketCapacity) this.reserveBuckets(buckets + 1);
+    // Columns at least WIDE apart, and no more than the grid can hold.
+    const columns = Math.max(1, Math.min(Math.floor(MAX_CELLS / buckets), Math.floor((gridRight - gridLeft) / WIDE) + 1));
+    const cellWidth = (gridRight - gridLeft) / columns || 1;
+    const cells = buckets * columns;
+    if (cells > this.cellHead.length) this.cellHead = new Int32Array(Math.max(cells, 2 * this.cellHead.length));
+    if (buckets > this.bucketWidth.length) this.bucketWidth = new Float64Array(Math.max(buckets, 2 * this.bucketWidth.length));
     this.firstBucket = firstBucket;
     this.buckets = buckets;
-
-    const { bucketHead: head, bucketWidth: width, narrowWidth, wideFirst, bucketFill: fill } = this;
-    head.fill(0, 0, buckets + 1);
+    this.gridLeft = gridLeft;
+    this.gridRight = gridRight;
+    this.columns = columns;
+    this.cellWidth = cellWidth;
+    const width = this.bucketWidth;
     width.fill(0, 0, buckets);
-    narrowWidth.fill(0, 0, buckets);
-    wideFirst.fill(-2, 0, buckets);
-    let memberships = 0;
-    let wideCount = 0;
     for (let q = 0; q < ns; q++) {
       const top = (slopedTop[q] -= firstBucket);
       const bottom = (slopedBottom[q] -= firstBucket);
       const w = highX[q] - lowX[q];
-      const isWide = w > WIDE;
-      if (isWide) wide[wideCount++] = q;
-      for (let b = top; b <= bottom; b++) {
-        if (w > width[b]) width[b] = w;
-        if (isWide) wideFirst[b] = -1;
-        else {
-          head[b + 1]++;
-          if (w > narrowWidth[b]) narrowWidth[b] = w;
-        }
-      }
-      if (!isWide) memberships += bottom - top + 1;
-    }
-    this.wideCount = wideCount;
-    for (let b = 0; b < buckets; b++) head[b + 1] += head[b];
-    if (memberships > this.members.length) {
-      this.members = new Int32Array(2 * memberships);
-      this.minX = new Float64Array(2 * memberships);
-    }
-    const { members, minX } = this;
-    for (let b = 0; b < buckets; b++) fill[b] = head[b];
-    for (let q = 0; q < ns; q++) {
-      if (highX[q] - lowX[q] > WIDE) continue;
-      for (let b = slopedTop[q]; b <= slopedBottom[q]; b++) members[fill[b]++] = q;
-    }
-    for (let b = 0; b < buckets; b++) {
-      // By least x; insertion sort, as buckets hold few sloped segments.
-      for (let p = head[b] + 1; p < head[b + 1]; p++) {
-        const q = members[p];
-        let r = p - 1;
-        while (r >= head[b] && lowX[members[r]] > lowX[q]) {
-          members[r + 1] = members[r];
-          r--;
-        }
-        members[r + 1] = q;
-      }
-      for (let p = head[b]; p < head[b + 1]; p++) minX[p] = lowX[members[p]];
+      for (let b = top; b <= bottom; b++) if (w > width[b]) width[b] = w;
     }
     return true;
   }
 
-  private reserveBuckets(size: number): void {
-    const capacity = Math.max(size, 2 * this.bucketCapacity, 16);
-    this.bucketCapacity = capacity;
-    this.bucketHead = new Int32Array(capacity + 1);
-    this.bucketFill = new Int32Array(capacity);
-    this.bucketWidth = new Float64Array(capacity);
-    this.narrowWidth = new Float64Array(capacity);
-    this.wideFirst = new Int32Array(capacity);
+  /** The column of x, within the grid. */
+  private columnOf(x: number): number {
+    const c = Math.floor((x - this.gridLeft) / this.cellWidth);
+    return c < 0 ? 0 : c >= this.columns ? this.columns - 1 : c;
   }
 
-  /** Each segment against the narrow sloped segments of its buckets; lists the segments met by wide ones. */
-  private slopedFromSegments(seg: Columns): void {
-    const { x1, y1, x2, y2 } = seg;
-    const { sloped, partner, exempt, fromUnion, type, highX, lastSeen, members, minX, linkOf: links } = this;
-    const { bucketHead: head, bucketWidth: width, narrowWidth, wideFirst } = this;
-    const n = this.segmentCount;
-    const firstBucket = this.firstBucket;
-    const buckets = this.buckets;
-    lastSeen.fill(-1, 0, this.slopedCount);
-    this.entries = 0;
-    let fil = 0;
-    let conj = 0;
-    let ownSloped = 0;
-    for (let j = 0; j < n; j++) {
-      const own = type[j] === SLOPED ? ownSloped++ : -1;
-      const ax = x1[j];
+  /**
+   * Lists the vertical and sloped segments that can meet a sloped one in the cells they span (horizontal ones are
+   * found by their height).
+   */
+  private fillGrid(seg: Columns): void {
+    const { x1, y1, y2 } = seg;
+    const { verticals, sloped, segmentTop, segmentBottom, lowX, highX } = this;
+    const { firstBucket, buckets, gridLeft, gridRight, columns } = this;
+    const head = this.cellHead;
+    head.fill(-1, 0, buckets * columns);
+    let entries = 0;
+    const nv = this.verticalCount;
+    const count = nv + this.slopedCount;
+    for (let k = 0; k < count; k++) {
+      const j = k < nv ? verticals[k] : sloped[k - nv];
+      const left = k < nv ? x1[j] : lowX[k - nv];
+      const right = k < nv ? left : highX[k - nv];
+      if (right < gridLeft || left > gridRight) continue;
       const ay = y1[j];
-      const bx = x2[j];
       const by = y2[j];
-      let top = Math.floor((ay < by ? ay : by) / BUCKET) - firstBucket;
-      let bottom = Math.floor((ay < by ? by : ay) / BUCKET) - firstBucket;
-      if (top < 0) top = 0;
-      if (bottom >= buckets) bottom = buckets - 1;
-      if (top > bottom) continue;
-      const left = ax < bx ? ax : bx;
-      const right = ax < bx ? bx : ax;
-      const link = links[j];
-      for (let b = top; b <= bottom; b++) {
-        if (wideFirst[b] !== -2) this.listForWide(b, j);
-        const end = head[b + 1];
-        let lo = head[b];
-        let hi = end;
-        // Searched from a little further left than needed: only the comparisons below decide.
-        const from = left - narrowWidth[b] - 1;
-        while (lo < hi) {
-          const mid = (lo + hi) >> 1;
-          if (minX[mid] < from) lo = mid + 1;
-          else hi = mid;
-        }
-        const reach = left - width[b];
-        for (let p = lo; p < end && minX[p] <= right; p++) {
-          const q = members[p];
-          if (minX[p] < reach || highX[q] < left || lastSeen[q] === j) continue;
-          lastSeen[q] = j;
-          if (own !== -1 && own <= q) continue;
-          const i = sloped[q];
-          const other = links[i];
-          if (other === link) continue;
-          if (exempt[other] >= 0 && exempt[other] === exempt[link]) {
-            if ((fromUnion[other] && partner[link]) || (fromUnion[link] && partner[other])) continue;
-          }
-          if (!crossesProperly(x1, y1, x2, y2, i, j)) continue;
-          if (partner[other] || partner[link]) conj++;
-          else fil++;
+      const top = Math.floor((ay < by ? ay : by) / BUCKET) - firstBucket;
+      const bottom = Math.floor((ay < by ? by : ay) / BUCKET) - firstBucket;
+      segmentTop[j] = top;
+      segmentBottom[j] = bottom;
+      const from = top < 0 ? 0 : top;
+      const to = bottom >= buckets ? buckets - 1 : bottom;
+      if (from > to) continue;
+      const c0 = this.columnOf(left);
+      const c1 = this.columnOf(right);
+      for (let b = from; b <= to; b++) {
+        for (let c = c0; c <= c1; c++) {
+          if (entries === this.entrySegment.length) this.growEntries();
+          const cell = b * columns + c;
+          this.entrySegment[entries] = j;
+          this.entryNext[entries] = head[cell];
+          head[cell] = entries++;
         }
       }
     }
-    this.fil += fil;
-    this.conj += conj;
   }
 
-  private listForWide(b: number, j: number): void {
-    if (this.entries === this.entrySegment.length) {
-      const size = 2 * this.entrySegment.length + 64;
-      const segments = new Int32Array(size);
-      segments.set(this.entrySegment);
-      const next = new Int32Array(size);
-      next.set(this.entryNext);
-      this.entrySegment = segments;
-      this.entryNext = next;
-    }
-    const e = this.entries++;
-    this.entrySegment[e] = j;
-    this.entryNext[e] = this.wideFirst[b];
-    this.wideFirst[b] = e;
+  private growEntries(): void {
+    const size = 2 * this.entrySegment.length + 64;
+    const segments = new Int32Array(size);
+    segments.set(this.entrySegment);
+    const next = new Int32Array(size);
+    next.set(this.entryNext);
+    this.entrySegment = segments;
+    this.entryNext = next;
   }
 
-  /** Each wide sloped segment against the segments listed in its buckets. */
-  private slopedFromWide(seg: Columns): void {
+  /**
+   * Each sloped segment against the horizontal segments strictly within its heights (only those can cross it) and
+   * the segments listed in the cells it spans.
+   */
+  private slopedFromGrid(seg: Columns): void {
     const { x1, y1, x2, y2 } = seg;
-    const { sloped, partner, exempt, fromUnion, type, lowX, highX, wide, slopedOf, seenBy, linkOf: links } = this;
-    const { slopedTop, slopedBottom, bucketWidth: width, wideFirst, entrySegment, entryNext } = this;
+    const { sloped, partner, exempt, fromUnion, type, lowX, highX, slopedOf, seenBy, linkOf: links } = this;
+    const { slopedTop, slopedBottom, segmentTop, segmentBottom, bucketWidth: width, cellHead, columns } = this;
+    const { horizontals, headH, orderH, firstBucket } = this;
+    const heights = this.heightRanks.sorted;
+    const levels = this.horizontalCount > 0 ? this.heightRanks.count : 0;
     const n = this.segmentCount;
+    const ns = this.slopedCount;
     seenBy.fill(-1, 0, n);
-    for (let q = 0; q < this.slopedCount; q++) slopedOf[sloped[q]] = q;
+    for (let q = 0; q < ns; q++) slopedOf[sloped[q]] = q;
     let fil = 0;
     let conj = 0;
-    for (let w = 0; w < this.wideCount; w++) {
-      const q = wide[w];
+    for (let q = 0; q < ns; q++) {
       const i = sloped[q];
       const other = links[i];
       const low = lowX[q];
       const high = highX[q];
-      for (let b = slopedTop[q]; b <= slopedBottom[q]; b++) {
-        for (let e = wideFirst[b]; e >= 0; e = entryNext[e]) {
-          const j = entrySegment[e];
-          if (seenBy[j] === q) continue;
+      const top = slopedTop[q];
+      const bottom = slopedBottom[q];
+
+      // A horizontal segment crosses a sloped one only if its height lies strictly between the sloped one's ends.
+      const ya = y1[i] < y2[i] ? y1[i] : y2[i];
+      const yb = y1[i] < y2[i] ? y2[i] : y1[i];
+      for (let r = upperBound(heights, levels, ya); r < levels && heights[r] < yb; r++) {
+        for (let e = headH[r]; e < headH[r + 1]; e++) {
+          const j = horizontals[orderH[e]];
           const ax = x1[j];
           const bx = x2[j];
           const left = ax < bx ? ax : bx;
           const right = ax < bx ? bx : ax;
-          if (low < left - width[b] || low > right || high < left) continue;
-          seenBy[j] = q;
-          if (type[j] === SLOPED && slopedOf[j] <= q) continue;
+          if (low > right || high < left) continue;
+          // Compared when i's least x reaches j's in j's bucket.
+          if (low < left - width[Math.floor(heights[r] / BUCKET) - firstBucket]) continue;
           const link = links[j];
           if (other === link) continue;
           if (exempt[other] >= 0 && exempt[other] === exempt[link]) {
@@ -608,6 +562,39 @@ export class ColumnCounter {
           if (!crossesProperly(x1, y1, x2, y2, i, j)) continue;
           if (partner[other] || partner[link]) conj++;
           else fil++;
+        }
+      }
+
+      const c0 = this.columnOf(low);
+      const c1 = this.columnOf(high);
+      for (let b = top; b <= bottom; b++) {
+        for (let c = c0; c <= c1; c++) {
+          const { entrySegment, entryNext } = this;
+          for (let e = cellHead[b * columns + c]; e >= 0; e = entryNext[e]) {
+            const j = entrySegment[e];
+            if (seenBy[j] === q) continue;
+            seenBy[j] = q;
+            const ax = x1[j];
+            const bx = x2[j];
+            const left = ax < bx ? ax : bx;
+            const right = ax < bx ? bx : ax;
+            if (low > right || high < left) continue;
+            // Compared when some bucket shared by both lets i's least x reach j's.
+            const from = segmentTop[j] > top ? segmentTop[j] : top;
+            const to = segmentBottom[j] < bottom ? segmentBottom[j] : bottom;
+            let compared = false;
+            for (let s = from; s <= to && !compared; s++) compared = !(low < left - width[s]);
+            if (!compared) continue;
+            if (type[j] === SLOPED && slopedOf[j] <= q) continue;
+            const link = links[j];
+            if (other === link) continue;
+            if (exempt[other] >= 0 && exempt[other] === exempt[link]) {
+              if ((fromUnion[other] && partner[link]) || (fromUnion[link] && partner[other])) continue;
+            }
+            if (!crossesProperly(x1, y1, x2, y2, i, j)) continue;
+            if (partner[other] || partner[link]) conj++;
+            else fil++;
+          }
         }
       }
     }

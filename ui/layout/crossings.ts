@@ -17,7 +17,7 @@ import { type LayoutLink, type LayoutNode, isPartnerLink, structuralTypeOf } fro
 import { ColumnCounter } from './crossings-columns.ts';
 import { type LinkTable, type SegmentTable, linkTable, segmentTable } from './incremental-crossings.ts';
 import { type NodePositions, scoredNodes } from './placement.ts';
-import { DenseSkeleton } from './skeleton-dense.ts';
+import { DenseSkeleton, SegmentColumns } from './skeleton-dense.ts';
 import { structuralSkeleton } from './structural-skeleton.ts';
 import { lowerBound, upperBound } from './sorted-search.ts';
 
@@ -124,22 +124,19 @@ export function structuralDrawingAt(
   const run = denseRun(nodes, links);
   if (run.skeleton !== null && placeInto(run.skeleton, nodes, positions)) {
     const { skeleton } = run;
-    skeleton.draw();
-    const { segments } = skeleton;
+    // Drawn straight into columns of its own, since the caller may keep the drawing; the room is that of the
+    // last drawing, which placements of one run rarely exceed.
+    const segments = new SegmentColumns(run.drawnSegments + 64);
+    skeleton.drawInto(segments);
     const n = segments.count;
+    const x1 = segments.x1.subarray(0, n);
+    const y1 = segments.y1.subarray(0, n);
+    const x2 = segments.x2.subarray(0, n);
+    const y2 = segments.y2.subarray(0, n);
     let odd = false;
-    for (let i = 0; i < n && !odd; i++) {
-      odd = !Number.isFinite(segments.x1[i] + segments.y1[i] + segments.x2[i] + segments.y2[i]);
-    }
-    return {
-      links: run.table!,
-      start: skeleton.linkStart.slice(),
-      x1: segments.x1.slice(0, n),
-      y1: segments.y1.slice(0, n),
-      x2: segments.x2.slice(0, n),
-      y2: segments.y2.slice(0, n),
-      odd,
-    };
+    for (let i = 0; i < n && !odd; i++) odd = !Number.isFinite(x1[i] + y1[i] + x2[i] + y2[i]);
+    run.drawnSegments = n;
+    return { links: run.table!, start: skeleton.linkStart.slice(), x1, y1, x2, y2, odd };
   }
   const counted = countedLinks(scoredNodes(nodes, positions), links);
   return segmentTable(counted, (run.table ??= linkTable(counted)));
@@ -179,6 +176,8 @@ interface DenseRun {
   readonly skeleton: DenseSkeleton | null;
   readonly counter: ColumnCounter | null;
   table: LinkTable | null;
+  /** Segments of the last drawing. */
+  drawnSegments: number;
 }
 
 const denseRuns = new WeakMap<readonly LayoutLink[], WeakMap<readonly LayoutNode[], DenseRun>>();
@@ -199,8 +198,9 @@ function denseRun(nodes: readonly LayoutNode[], links: readonly LayoutLink[]): D
           exemptUnion: skeleton.exempt,
           filiationFromUnion: skeleton.fromUnion,
         },
+        drawnSegments: 0,
       }
-    : { skeleton: null, counter: null, table: null };
+    : { skeleton: null, counter: null, table: null, drawnSegments: 0 };
   perNodes.set(nodes, run);
   return run;
 }

@@ -81,6 +81,10 @@ export class BandLeveller {
   // indices i of this ordering.
   private ordered: Int32Array = new Int32Array(0);
   private bySpan: number[] = [];
+  private spanMin: Float64Array = new Float64Array(0);
+  private spanMax: Float64Array = new Float64Array(0);
+  private spanRank: Float64Array = new Float64Array(0);
+  private spanComb: Int32Array = new Int32Array(0);
   // Overlap graph as adjacency lists in one array, and the pairs of one rank whose cost is computed when first
   // needed: most bands settle without a swap, and then only the pairs whose two combs got different levels are
   // costed. aUpper / bUpper: cost when the first / second comb is the upper one.
@@ -164,6 +168,10 @@ export class BandLeveller {
     this.oldLevel = new Int32Array(size);
     this.changed = new Int32Array(size);
     this.changedStamp = new Int32Array(size);
+    this.spanMin = new Float64Array(size);
+    this.spanMax = new Float64Array(size);
+    this.spanRank = new Float64Array(size);
+    this.spanComb = new Int32Array(size);
   }
 
   private addPair(a: number, b: number, sameRank: boolean): void {
@@ -192,14 +200,21 @@ export class BandLeveller {
     bySpan.sort((i, j) => min[ordered[i]] - min[ordered[j]]);
     this.pairCount = 0;
     this.edgeCount = 0;
+    // Spans in the order of their least x.
+    const { spanMin, spanMax, spanRank, spanComb } = this;
     for (let p = 0; p < n; p++) {
-      const a = bySpan[p];
-      const ci = ordered[a];
-      for (let q = p + 1; q < n && min[ordered[bySpan[q]]] < max[ci]; q++) {
-        const b = bySpan[q];
-        const cj = ordered[b];
-        if (!(min[ci] < max[cj] && min[cj] < max[ci])) continue;
-        this.addPair(a, b, rank[ci] === rank[cj]);
+      const c = ordered[bySpan[p]];
+      spanMin[p] = min[c];
+      spanMax[p] = max[c];
+      spanRank[p] = rank[c];
+      spanComb[p] = bySpan[p];
+    }
+    for (let p = 0; p < n; p++) {
+      const lowI = spanMin[p];
+      const highI = spanMax[p];
+      for (let q = p + 1; q < n && spanMin[q] < highI; q++) {
+        if (!(lowI < spanMax[q] && spanMin[q] < highI)) continue;
+        this.addPair(spanComb[p], spanComb[q], spanRank[p] === spanRank[q]);
       }
     }
     const { pairA, pairB, pairCount, edgeCount, fill } = this;

@@ -44,6 +44,16 @@ const enum Kind {
   Direct,
 }
 
+/** A band's combs (in band order), their trunks, ranks and drops, and the levels they were given. */
+interface BandLevels {
+  members: Int32Array;
+  values: Float64Array;
+  levels: Int32Array;
+}
+
+/** Levellings remembered per band. */
+const BAND_MEMORY = 4;
+
 /** Above this distance from the union level, a union belongs to another generation. */
 const OTHER_GENERATION = 115;
 
@@ -55,11 +65,13 @@ export class SegmentColumns {
   y2: Float64Array;
   count = 0;
 
+  /** Room for `capacity` segments, the four columns in one buffer. */
   constructor(capacity: number) {
-    this.x1 = new Float64Array(capacity);
-    this.y1 = new Float64Array(capacity);
-    this.x2 = new Float64Array(capacity);
-    this.y2 = new Float64Array(capacity);
+    const buffer = new Float64Array(4 * capacity);
+    this.x1 = buffer.subarray(0, capacity);
+    this.y1 = buffer.subarray(capacity, 2 * capacity);
+    this.x2 = buffer.subarray(2 * capacity, 3 * capacity);
+    this.y2 = buffer.subarray(3 * capacity, 4 * capacity);
   }
 
   push(x1: number, y1: number, x2: number, y2: number): void {
@@ -110,7 +122,9 @@ function hasLifeSymbol(lifeSymbol: unknown): boolean {
 export class DenseSkeleton {
   readonly x: Float64Array;
   readonly y: Float64Array;
-  readonly segments: SegmentColumns;
+  /** The columns `draw()` writes to: the skeleton's own, or those `drawInto` is given. */
+  segments: SegmentColumns;
+  private readonly ownSegments: SegmentColumns;
   /** First segment of each drawn link after `draw()`; the last entry is the segment count. */
   readonly linkStart: Int32Array;
 
@@ -146,6 +160,8 @@ export class DenseSkeleton {
   private readonly dropChild: Int32Array;
   private readonly combLevels: Int32Array;
   private readonly leveller = new BandLeveller();
+  /** Per band, its combs and their numbers at the last placements that levelled it, and the levels found. */
+  private readonly bandMemory = new Map<number, BandLevels[]>();
 
   // Sibling lines between side handles whose ends exist, in link order.
   private readonly siblingSource: Int32Array;
@@ -265,7 +281,18 @@ export class DenseSkeleton {
     this.siblingMax = new Float64Array(siblings.length);
     this.siblingLevel = new Int32Array(siblings.length);
     this.levelStamp = new Int32Array(siblings.length + 1);
-    this.segments = new SegmentColumns(4 * count + 16);
+    this.ownSegments = new SegmentColumns(4 * count + 16);
+    this.segments = this.ownSegments;
+  }
+
+  /** Draws into other columns (emptied first), as `draw()` does into the skeleton's own. */
+  drawInto(target: SegmentColumns): void {
+    this.segments = target;
+    try {
+      this.draw();
+    } finally {
+      this.segments = this.ownSegments;
+    }
   }
 
   /** Writes the segments of every drawn link for the positions in `x`, `y`. */
@@ -478,12 +505,67 @@ export class DenseSkeleton {
       if (members) members.push(c);
       else bands.set(band, [c]);
     }
-    for (const members of bands.values()) this.leveller.level(combs, members, this.combLevels);
+    for (const [band, members] of bands) this.levelBand(band, members);
     for (let c = 0; c < this.combUnion.length; c++) {
       const level = this.combLevels[c];
       const offset = level > 0 ? LINK.staggerStep * level : 0;
       for (let j = combs.dropStart[c]; j < combs.dropStart[c + 1]; j++) this.stagger[this.dropLink[j]] = offset;
     }
+  }
+
+  /**
+   * Levels of one band's combs. The levels depend only on the band's combs and their numbers, and a search tries
+   * placements that differ from a few others by a few nodes: a band drawn as at one of its last placements keeps
+   * the levels found then.
+   */
+  private levelBand(band: number, members: readonly number[]): void {
+    const { combs } = this;
+    let size = 0;
+    for (const c of members) size += 2 + combs.dropStart[c + 1] - combs.dropStart[c];
+    let memory = this.bandMemory.get(band);
+    if (!memory) this.bandMemory.set(band, (memory = []));
+    for (let k = 0; k < memory.length; k++) {
+      const known = memory[k];
+      if (!this.sameBand(known, members, size)) continue;
+      for (let m = 0; m < members.length; m++) this.combLevels[members[m]] = known.levels[m];
+      // Most recent first.
+      memory.splice(k, 1);
+      memory.unshift(known);
+      return;
+    }
+    this.leveller.level(combs, members, this.combLevels);
+    const known =
+      memory.length < BAND_MEMORY
+        ? { members: new Int32Array(members.length), values: new Float64Array(size), levels: new Int32Array(members.length) }
+        : memory.pop()!;
+    if (known.members.length !== members.length) {
+      known.members = new Int32Array(members.length);
+      known.levels = new Int32Array(members.length);
+    }
+    if (known.values.length !== size) known.values = new Float64Array(size);
+    let v = 0;
+    for (let m = 0; m < members.length; m++) {
+      const c = members[m];
+      known.members[m] = c;
+      known.levels[m] = this.combLevels[c];
+      known.values[v++] = combs.trunk[c];
+      known.values[v++] = combs.rank[c];
+      for (let j = combs.dropStart[c]; j < combs.dropStart[c + 1]; j++) known.values[v++] = combs.drops[j];
+    }
+    memory.unshift(known);
+  }
+
+  private sameBand(known: BandLevels, members: readonly number[], size: number): boolean {
+    if (known.members.length !== members.length || known.values.length !== size) return false;
+    const { combs } = this;
+    const { values } = known;
+    let v = 0;
+    for (let m = 0; m < members.length; m++) {
+      const c = members[m];
+      if (known.members[m] !== c || values[v++] !== combs.trunk[c] || values[v++] !== combs.rank[c]) return false;
+      for (let j = combs.dropStart[c]; j < combs.dropStart[c + 1]; j++) if (values[v++] !== combs.drops[j]) return false;
+    }
+    return true;
   }
 
   /**
