@@ -322,10 +322,7 @@ class Regrouping {
     const { children } = this.table;
     const lo = Math.min(from, to);
     const hi = Math.max(from, to);
-    let count =
-      lo < hi
-        ? lowerBoundIn(row.obstacleAt, 0, row.obstacleCount, hi) - upperBoundIn(row.obstacleAt, 0, row.obstacleCount, lo)
-        : 0;
+    let count = lo < hi ? countInside(row.obstacleAt, row.obstacleCount, lo, hi) : 0;
     for (let i = children.start[source]; i < children.start[source + 1]; i++) {
       const c = children.items[i];
       if (!p.hasEffectiveX(c) || !this.inView(row, c) || p.d.parentUnion[c] !== source) continue;
@@ -388,11 +385,7 @@ class Regrouping {
         const last = first + (placed - 1) * SIBLING_SPACING;
         const freeFrom = first - SIBLING_SPACING;
         const freeTo = last + SIBLING_SPACING;
-        let others =
-          freeFrom < freeTo
-            ? lowerBoundIn(row.standing, 0, row.standingCount, freeTo) -
-              upperBoundIn(row.standing, 0, row.standingCount, freeFrom)
-            : 0;
+        let others = freeFrom < freeTo ? countInside(row.standing, row.standingCount, freeFrom, freeTo) : 0;
         for (let i = 0; i < placed; i++) {
           const at = p.effectiveX(list[i]);
           if (freeFrom < at && at < freeTo) others--;
@@ -470,9 +463,7 @@ export function regroupSiblings(p: Placement): void {
  */
 function relocate(values: Float64Array, partner: Int32Array, count: number, at: number, to: number): void {
   const item = partner[at];
-  // The upper bound among the other entries.
-  const bound = upperBoundIn(values, 0, count, to);
-  const into = values[at] <= to ? bound - 1 : bound;
+  const into = placeAfterMove(values, count, at, to);
   if (into > at) {
     values.copyWithin(at, at + 1, into + 1);
     partner.copyWithin(at, at + 1, into + 1);
@@ -500,11 +491,27 @@ function moveValue(view: RowView, from: number, to: number): void {
   const end = view.standingCount;
   const i = lowerBoundIn(values, 0, end, from);
   if (i >= end || values[i] !== from) return;
-  const bound = upperBoundIn(values, 0, end, to);
-  const into = values[i] <= to ? bound - 1 : bound;
+  const into = placeAfterMove(values, end, i, to);
   if (into > i) values.copyWithin(i, i + 1, into + 1);
   else if (into < i) values.copyWithin(into + 1, into, i);
   values[into] = to;
+}
+
+/**
+ * Where the entry at place `at` of a sorted column goes when its value becomes `to`: its upper bound among the
+ * other entries. Only the side it moves to is searched: the entries on the other side keep their side of it.
+ */
+function placeAfterMove(values: Float64Array, count: number, at: number, to: number): number {
+  return values[at] <= to ? upperBoundIn(values, at + 1, count, to) - 1 : upperBoundIn(values, 0, at, to);
+}
+
+/** How many of the sorted values[0 … count − 1] lie strictly between lo and hi (lo < hi). */
+function countInside(values: Float64Array, count: number, lo: number, hi: number): number {
+  const from = upperBoundIn(values, 0, count, lo);
+  // Few values lie between, as a rule: step through them before searching.
+  let to = from;
+  for (let steps = 0; steps < 8; steps++, to++) if (to === count || !(values[to] < hi)) return to - from;
+  return lowerBoundIn(values, to, count, hi) - from;
 }
 
 /** Sorts values[0 … count − 1] ascending; for columns already nearly in order. */
