@@ -122,6 +122,15 @@ export class ColumnCounter {
   private orderB = new Int32Array(0);
   private orderH = new Int32Array(0);
   private tree = new Float64Array(0);
+  private eventSlotA = new Int32Array(0);
+  private eventDeltaA = new Float64Array(0);
+  private eventSlotB = new Int32Array(0);
+  private eventDeltaB = new Float64Array(0);
+  private queryFrom = new Int32Array(0);
+  private queryTo = new Int32Array(0);
+  private queryPartner = new Uint8Array(0);
+  /** Slot of each vertical segment, by segment. */
+  private slotOf = new Int32Array(0);
   private lowX = new Float64Array(0);
   private highX = new Float64Array(0);
   private slopedTop = new Int32Array(0);
@@ -216,6 +225,14 @@ export class ColumnCounter {
     this.orderB = new Int32Array(size);
     this.orderH = new Int32Array(size);
     this.tree = new Float64Array(size + 1);
+    this.eventSlotA = new Int32Array(size);
+    this.eventDeltaA = new Float64Array(size);
+    this.eventSlotB = new Int32Array(size);
+    this.eventDeltaB = new Float64Array(size);
+    this.queryFrom = new Int32Array(size);
+    this.queryTo = new Int32Array(size);
+    this.queryPartner = new Uint8Array(size);
+    this.slotOf = new Int32Array(size);
     this.lowX = new Float64Array(size);
     this.highX = new Float64Array(size);
     this.slopedTop = new Int32Array(size);
@@ -355,43 +372,82 @@ export class ColumnCounter {
     bucketOrder(rankB, nv, levels, headB, orderB);
     bucketOrder(rankH, nh, levels, headH, orderH);
 
+    // What each event needs, read in event order: a vertical's tree index and count, a horizontal's slot range.
+    const { eventSlotA, eventDeltaA, eventSlotB, eventDeltaB, queryFrom, queryTo, queryPartner } = this;
+    for (let e = 0; e < nv; e++) {
+      const qa = orderA[e];
+      eventSlotA[e] = slot[qa] + 1;
+      eventDeltaA[e] = partner[links[verticals[qa]]] ? HALF : 1;
+      const qb = orderB[e];
+      eventSlotB[e] = slot[qb] + 1;
+      eventDeltaB[e] = partner[links[verticals[qb]]] ? -HALF : -1;
+    }
+    const { slotOf, type } = this;
+    for (let q = 0; q < nv; q++) slotOf[verticals[q]] = slot[q];
+    const n = this.segmentCount;
+    for (let e = 0; e < nh; e++) {
+      const i = horizontals[orderH[e]];
+      const a = x1[i];
+      const b = x2[i];
+      const lo = a < b ? a : b;
+      const hi = a < b ? b : a;
+      // The ends of a children's bar or of a couple line's elbow are the x of the vertical pieces of its own line
+      // next to it; other ends are often the x of some vertical line (a trunk under a union).
+      const link = links[i];
+      const before = i > 0 && type[i - 1] === VERTICAL && links[i - 1] === link ? i - 1 : -1;
+      const after = i + 1 < n && type[i + 1] === VERTICAL && links[i + 1] === link ? i + 1 : -1;
+      let atLo = -1;
+      let atHi = -1;
+      if (before >= 0) {
+        if (x1[before] === lo) atLo = slotOf[before];
+        else if (x1[before] === hi) atHi = slotOf[before];
+      }
+      if (after >= 0) {
+        if (x1[after] === lo) atLo = slotOf[after];
+        else if (x1[after] === hi) atHi = slotOf[after];
+      }
+      if (atLo < 0) atLo = xRanks.find(lo);
+      if (atHi < 0) atHi = xRanks.find(hi);
+      queryFrom[e] = atLo >= 0 ? atLo + 1 : upperBound(xs, slots, lo);
+      queryTo[e] = atHi >= 0 ? atHi : lowerBound(xs, slots, hi);
+      queryPartner[e] = partner[link];
+    }
+
     const size = slots + 1;
     tree.fill(0, 0, size);
     let fil = 0;
     let conj = 0;
     for (let r = 0; r < levels; r++) {
       for (let e = headB[r]; e < headB[r + 1]; e++) {
-        const q = orderB[e];
-        const delta = partner[links[verticals[q]]] ? -HALF : -1;
-        for (let t = slot[q] + 1; t < size; t += t & -t) tree[t] += delta;
+        const delta = eventDeltaB[e];
+        for (let t = eventSlotB[e]; t < size; t += t & -t) tree[t] += delta;
       }
       for (let e = headH[r]; e < headH[r + 1]; e++) {
-        const i = horizontals[orderH[e]];
-        const a = x1[i];
-        const b = x2[i];
-        const lo = a < b ? a : b;
-        const hi = a < b ? b : a;
-        // Ends of horizontal lines are often the x of a vertical one (children's bars, couple lines).
-        const atLo = xRanks.find(lo);
-        const from = atLo >= 0 ? atLo + 1 : upperBound(xs, slots, lo);
-        const atHi = xRanks.find(hi);
-        const to = atHi >= 0 ? atHi : lowerBound(xs, slots, hi);
+        let from = queryFrom[e];
+        let to = queryTo[e];
         if (from >= to) continue;
+        // The verticals in slots from … to − 1: both prefix sums walked down to where they meet.
         let sum = 0;
-        for (let t = to; t > 0; t -= t & -t) sum += tree[t];
-        for (let t = from; t > 0; t -= t & -t) sum -= tree[t];
+        while (to !== from) {
+          if (to > from) {
+            sum += tree[to];
+            to -= to & -to;
+          } else {
+            sum -= tree[from];
+            from -= from & -from;
+          }
+        }
         const withPartners = Math.floor(sum / HALF);
         const withOthers = sum - withPartners * HALF;
-        if (partner[links[i]]) conj += withPartners + withOthers;
+        if (queryPartner[e]) conj += withPartners + withOthers;
         else {
           conj += withPartners;
           fil += withOthers;
         }
       }
       for (let e = headA[r]; e < headA[r + 1]; e++) {
-        const q = orderA[e];
-        const delta = partner[links[verticals[q]]] ? HALF : 1;
-        for (let t = slot[q] + 1; t < size; t += t & -t) tree[t] += delta;
+        const delta = eventDeltaA[e];
+        for (let t = eventSlotA[e]; t < size; t += t & -t) tree[t] += delta;
       }
     }
     this.fil += fil;
