@@ -147,6 +147,7 @@ interface Scratch {
   readonly lo: Float64Array;
   readonly hi: Float64Array;
   readonly deltas: Float64Array;
+  readonly flag: Uint8Array;
 }
 
 const scratches = new WeakMap<Placement, Scratch>();
@@ -176,6 +177,7 @@ function scratchOf(p: Placement): Scratch {
     lo: new Float64Array(n),
     hi: new Float64Array(n),
     deltas: new Float64Array(n),
+    flag: new Uint8Array(n),
   };
   scratches.set(p, s);
   return s;
@@ -237,7 +239,7 @@ function placeRows(p: Placement, s: Scratch): void {
   const hasWanted = s.markD;
   const counted = s.markE;
   const { first, last, count, wanted } = s;
-  const consecutive = s.lo;
+  const consecutive = s.flag;
   const parentList = s.list;
   for (let r = 0; r < p.generations.length; r++) {
     const start = rowStart[r];
