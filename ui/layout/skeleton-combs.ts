@@ -64,6 +64,9 @@ export function measureComb(t: CombColumns, c: number): void {
 
 const MAX_SWEEPS = 3;
 
+/** Levels a comb can hold: 0 … the cap. */
+const LEVELS = LINK.childrenBarLevels + 1;
+
 /** Every level below the cap taken: a comb meeting these goes to the cap whatever else it meets. */
 const ALL_LEVELS_TAKEN = (1 << LINK.childrenBarLevels) - 1;
 
@@ -109,6 +112,8 @@ export class BandLeveller {
   private changedCount = 0;
   private edgeStamp: Int32Array = new Int32Array(0);
   private changedStamp: Int32Array = new Int32Array(0);
+  /** taken[c * LEVELS + l]: earlier neighbours of comb c at level l (during the swaps). */
+  private taken: Int32Array = new Int32Array(0);
   private stamp = 0;
   private n = 0;
   private table: CombColumns | null = null;
@@ -168,6 +173,7 @@ export class BandLeveller {
     this.oldLevel = new Int32Array(size);
     this.changed = new Int32Array(size);
     this.changedStamp = new Int32Array(size);
+    this.taken = new Int32Array(LEVELS * size);
     this.spanMin = new Float64Array(size);
     this.spanMax = new Float64Array(size);
     this.spanRank = new Float64Array(size);
@@ -292,6 +298,15 @@ export class BandLeveller {
     if (this.edgeStamp.length < edgeCount) this.edgeStamp = new Int32Array(Math.max(edgeCount, 2 * this.edgeStamp.length));
     this.edgeStamp.fill(0, 0, edgeCount);
     this.stamp = 0;
+    // Levels held by each comb's earlier neighbours, counted per level: a comb's level is then found at once.
+    const { taken, position, levelOf, pairA, pairB, pairCount } = this;
+    taken.fill(0, 0, LEVELS * n);
+    for (let k = 0; k < pairCount; k++) {
+      const a = pairA[k];
+      const b = pairB[k];
+      if (position[a] < position[b]) taken[b * LEVELS + levelOf[a]]++;
+      else taken[a * LEVELS + levelOf[b]]++;
+    }
 
     let current = start;
     for (let sweep = 0; sweep < MAX_SWEEPS && current > 0; sweep++) {
@@ -320,13 +335,40 @@ export class BandLeveller {
     position[order[i + 1]] = i + 1;
   }
 
+  /** The lowest level that no earlier overlapping comb holds, capped at the last level, from the counts. */
+  private freeLevel(c: number): number {
+    const { taken } = this;
+    let level = 0;
+    while (level < LINK.childrenBarLevels && taken[c * LEVELS + level] > 0) level++;
+    return level;
+  }
+
+  /** Comb c moves from one level to another: its later neighbours count it at the new one. */
+  private moveLevel(c: number, from: number, to: number): void {
+    const { degreeStart, neighbours, position, taken } = this;
+    const pos = position[c];
+    this.levelOf[c] = to;
+    for (let k = degreeStart[c]; k < degreeStart[c + 1]; k++) {
+      const other = neighbours[k];
+      if (position[other] > pos) {
+        taken[other * LEVELS + from]--;
+        taken[other * LEVELS + to]++;
+      }
+    }
+  }
+
   /**
    * Swaps positions i and i + 1 and updates the levels that change: only the two swapped combs can change
    * directly, and a comb after them only when an earlier neighbour changed. Returns the change of cost.
    */
   private swapAt(i: number): number {
+    const { order, position, dirty, levelOf, oldLevel, changed, degreeStart, neighbours, taken } = this;
+    // The two overlap: the one moving back stops counting the other as earlier, and the other starts counting it.
+    const back = order[i + 1];
+    const ahead = order[i];
+    taken[back * LEVELS + levelOf[ahead]]--;
+    taken[ahead * LEVELS + levelOf[back]]++;
     this.swapOrder(i);
-    const { order, position, dirty, levelOf, oldLevel, changed, degreeStart, neighbours } = this;
     const n = this.n;
     let changedCount = 0;
     dirty[order[i]] = 1;
@@ -338,11 +380,11 @@ export class BandLeveller {
       if (!dirty[c]) continue;
       dirty[c] = 0;
       pending--;
-      const level = this.lowestFreeLevel(c, pos);
+      const level = this.freeLevel(c);
       if (level === levelOf[c]) continue;
       oldLevel[c] = levelOf[c];
       changed[changedCount++] = c;
-      levelOf[c] = level;
+      this.moveLevel(c, levelOf[c], level);
       for (let k = degreeStart[c]; k < degreeStart[c + 1]; k++) {
         const other = neighbours[k];
         if (position[other] > pos && !dirty[other]) {
@@ -373,9 +415,16 @@ export class BandLeveller {
   }
 
   private undoSwap(i: number): void {
-    const { changed, levelOf, oldLevel } = this;
-    for (let m = 0; m < this.changedCount; m++) levelOf[changed[m]] = oldLevel[changed[m]];
+    const { changed, levelOf, oldLevel, order, taken } = this;
+    for (let m = this.changedCount - 1; m >= 0; m--) {
+      const c = changed[m];
+      this.moveLevel(c, levelOf[c], oldLevel[c]);
+    }
     this.swapOrder(i);
+    const back = order[i + 1];
+    const ahead = order[i];
+    taken[ahead * LEVELS + levelOf[back]]--;
+    taken[back * LEVELS + levelOf[ahead]]++;
   }
 }
 
