@@ -35,8 +35,11 @@ serve: ui
 	@echo "Web host on http://127.0.0.1:4173"
 	@npx vite preview --host 127.0.0.1 --port 4173 --strictPort
 
+# The interface ships the layout bundled into one worker module; the benchmarks run bundled the same way.
 bench: ui
-	@npx tsx bench/run.ts
+	@npx esbuild bench/run.ts --bundle --platform=node --format=esm --packages=external \
+		--outfile=build/bench/run.mjs --log-level=warning
+	@node build/bench/run.mjs
 
 typecheck: deps
 	@npx tsc --noEmit -p tsconfig.json

@@ -3,7 +3,6 @@
 // in-memory IndexedDB, so the save figure measures sealing and the store's own work, not a browser's disk.
 import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
-import { pathToFileURL } from 'node:url';
 import { createPatientNode, createPersonNode } from '../ui/model/factories.ts';
 import type { GenogramNode } from '../ui/model/types.ts';
 import { deriveKey, PBKDF2_ITERATIONS } from '../ui/storage/cipher.ts';
@@ -124,8 +123,4 @@ export async function runStorageBench(print: (line: string) => void = console.lo
   await benchValidation(lines);
   for (const line of lines) print(line);
   return lines;
-}
-
-if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
-  await runStorageBench();
 }
