@@ -2,6 +2,7 @@ import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { fixtures } from '../model/fixtures.ts';
 import type { Segment } from '../render/types.ts';
+import { seededRandom, syntheticFamily } from '../../bench/synthetic-family.ts';
 import { skeletonSegments } from '../render/skeleton.ts';
 import {
   type CountedLink,
@@ -14,7 +15,8 @@ import {
   structuralDrawingAt,
 } from './crossings.ts';
 import { linkTable, segmentTable } from './incremental-crossings.ts';
-import type { LayoutLink, LayoutNode } from './graph.ts';
+import { type LayoutLink, type LayoutNode, isPinned } from './graph.ts';
+import { layoutGenogram } from './layout-genogram.ts';
 import { type NodePositions, scoredNodes } from './placement.ts';
 import { direct, partner, person, union, child } from './test-doc.ts';
 
@@ -169,17 +171,17 @@ describe('structuralCrossingsAt', () => {
     consanguineous: fc.boolean(),
   });
 
-  function document(repeat: boolean, persons: readonly { x: number; y: number; gender?: string; life?: string; pinned: boolean }[], unions: readonly { x: number; lift: number }[], specs: readonly (typeof linkArb extends fc.Arbitrary<infer T> ? T : never)[]) {
+  function document(repeat: boolean, spread: number, persons: readonly { x: number; y: number; gender?: string; life?: string; pinned: boolean }[], unions: readonly { x: number; lift: number }[], specs: readonly (typeof linkArb extends fc.Arbitrary<infer T> ? T : never)[]) {
     const nodes: LayoutNode[] = persons.map((p, i) => ({
       // Repeated ids: the last record of an id is the one drawn.
       id: repeat ? `p${i % Math.max(1, persons.length - 1)}` : `p${i}`,
       type: 'genogram',
-      position: { x: p.x, y: p.y },
+      position: { x: p.x * spread, y: p.y },
       data: { metadata: { pinned: p.pinned, identity: { birthDate: '', gender: p.gender, lifeSymbol: p.life } } },
     }) as LayoutNode);
     unions.forEach((u, i) => {
       const owner = persons[i % persons.length];
-      nodes.push({ id: `u${i}`, type: 'union', position: { x: u.x, y: owner.y + u.lift }, data: {} });
+      nodes.push({ id: `u${i}`, type: 'union', position: { x: u.x * spread, y: owner.y + u.lift }, data: {} });
     });
     const person = (n: number) => `p${n % persons.length}`;
     const unionId = (n: number) => (unions.length > 0 ? `u${n % unions.length}` : person(n));
@@ -230,23 +232,23 @@ describe('structuralCrossingsAt', () => {
         fc.array(linkArb, { maxLength: 24 }),
         fc.array(fc.tuple(grid, rowY), { maxLength: 3 }),
         fc.boolean(),
-        (persons, unions, specs, placements, repeat) => {
-          const { nodes, links } = document(repeat, persons, unions, specs);
-          // The layout draws a partner link without a union, or with a type that is not a couple's, otherwise
-          // than the renderer does (see notes); its count is still the one of the records.
+        // Spread out, lines lie far apart and wide sloped ones cross many others.
+        fc.constantFrom(1, 1, 37),
+        (persons, unions, specs, placements, repeat, spread) => {
+          const { nodes, links } = document(repeat, spread, persons, unions, specs);
+          // The layout's skeleton draws a partner link that ends on no union at the height of the partner's
+          // handle, and a partner link of a type that is not a couple's with that type's strokes, where the
+          // renderer does otherwise; only the count of the records holds for those.
           const drawnAlike = !repeat && specs.every((s) => s.kind !== 'loose' && (s.kind !== 'partner' || (unions.length > 0 && (s.type === 'mariage' || s.type === 'divorce'))));
           // One run scores several placements: the same lists with other positions.
           for (const [shift, lift] of [[0, 0], ...placements]) {
+            // Pinned persons stay where they stand.
+            const pinned = Uint8Array.from(nodes, (n, i) => (n.type === 'genogram' && persons[i].pinned ? 1 : 0));
             const positions: NodePositions = {
-              x: Float64Array.from(nodes, (n, i) => n.position.x + (i % 3 === 0 ? shift : 0)),
-              y: Float64Array.from(nodes, (n, i) => n.position.y + (i % 4 === 1 ? lift : 0)),
-              pinned: Uint8Array.from(nodes, (n, i) => (n.type === 'genogram' && persons[i].pinned ? 1 : 0)),
+              x: Float64Array.from(nodes, (n, i) => n.position.x + (!pinned[i] && i % 3 === 0 ? shift * spread : 0)),
+              y: Float64Array.from(nodes, (n, i) => n.position.y + (!pinned[i] && i % 4 === 1 ? lift : 0)),
+              pinned,
             };
-            pinned: for (let i = 0; i < nodes.length; i++) {
-              if (!positions.pinned[i]) continue pinned;
-              positions.x[i] = nodes[i].position.x;
-              positions.y[i] = nodes[i].position.y;
-            }
             const placed = scoredNodes(nodes, positions);
             const count = structuralCrossingsAt(nodes, positions, links);
             expect(count).toEqual(structuralCrossings(placed, links));
@@ -260,6 +262,27 @@ describe('structuralCrossingsAt', () => {
       ),
       { numRuns: 300 },
     );
+  });
+
+  it.each([1, 2, 3])('draws and counts generated family %i like the records, as laid out and shaken', (seed) => {
+    const family = syntheticFamily(150, seed);
+    const { places } = layoutGenogram(family.nodes, family.edges);
+    const random = seededRandom(seed);
+    const pinned = Uint8Array.from(family.nodes, (n) => (isPinned(n) ? 1 : 0));
+    const at = (shake: number): NodePositions => ({
+      x: Float64Array.from(places, (n, i) => n.position.x + (pinned[i] ? 0 : Math.round((random() - 0.5) * shake))),
+      y: Float64Array.from(places, (n, i) => n.position.y + (!pinned[i] && random() < shake / 4000 ? 23 : 0)),
+      pinned,
+    });
+    for (const positions of [at(0), at(400), at(3000), at(400)]) {
+      const placed = scoredNodes(family.nodes, positions);
+      const counted = countedLinks(placed, family.edges);
+      const expected = countCrossings(counted);
+      expect(structuralCrossingsAt(family.nodes, positions, family.edges)).toEqual(expected);
+      const drawing = structuralDrawingAt(family.nodes, positions, family.edges);
+      expect(drawing).toEqual(segmentTable(counted, linkTable(counted)));
+      expect(countDrawing(drawing)).toEqual(expected);
+    }
   });
 
   it('counts odd positions like the records do: not finite, huge, or pinned away from the table', () => {
