@@ -570,17 +570,18 @@ export function scorePositions(
     let oneRow = true;
     for (let k = 1; k < children.length; k++) if (y[children[k]] !== rowY) oneRow = false;
     if (oneRow) {
-      const xs = scratch.subarray(0, children.length);
-      for (let k = 0; k < children.length; k++) xs[k] = x[children[k]];
-      etr += stretchOfXs(xs);
-      fra += intrudersBetween(xs.sort(), rowY, rows, sibship.partners, x, y);
+      const n = children.length;
+      for (let k = 0; k < n; k++) scratch[k] = x[children[k]];
+      etr += stretchOfFirst(scratch, n);
+      sortFew(scratch, n);
+      fra += intrudersBetween(scratch, n, rowY, rows, sibship.partners, x, y);
       continue;
     }
     for (const group of rowGroups(children, y)) {
       const xs = Float64Array.from(group, (i) => x[i]);
-      etr += stretchOfXs(xs);
+      etr += stretchOfFirst(xs, xs.length);
       const partners = partnersOfGroup(basis, group);
-      fra += intrudersBetween(xs.sort(), y[group[0]], rows, partners, x, y);
+      fra += intrudersBetween(xs.sort(), xs.length, y[group[0]], rows, partners, x, y);
     }
   }
 
@@ -636,20 +637,35 @@ function partnersOfGroup(basis: ScoreBasis, group: readonly number[]): Int32Arra
   return Int32Array.from(partners);
 }
 
-function stretchOfXs(xs: Float64Array): number {
+/** The stretch of the first n xs. */
+function stretchOfFirst(xs: Float64Array, n: number): number {
   let lo = Infinity;
   let hi = -Infinity;
-  for (let k = 0; k < xs.length; k++) {
+  for (let k = 0; k < n; k++) {
     lo = Math.min(lo, xs[k]);
     hi = Math.max(hi, xs[k]);
   }
-  const excess = hi - lo - (xs.length - 1) * WIDTH_UNIT;
+  const excess = hi - lo - (n - 1) * WIDTH_UNIT;
   return excess > 0 ? excess / WIDTH_UNIT : 0;
+}
+
+/** Sorts the first n values ascending; sibships are small, where insertion beats a native sort call. */
+function sortFew(values: Float64Array, n: number): void {
+  for (let k = 1; k < n; k++) {
+    const v = values[k];
+    let j = k - 1;
+    while (j >= 0 && values[j] > v) {
+      values[j + 1] = values[j];
+      j--;
+    }
+    values[j + 1] = v;
+  }
 }
 
 /** Persons of the row strictly between neighbouring siblings (sorted xs), less the siblings' partners there. */
 function intrudersBetween(
   xs: Float64Array,
+  n: number,
   rowY: number,
   rows: PositionRows,
   partners: Int32Array,
@@ -657,7 +673,7 @@ function intrudersBetween(
   y: Float64Array,
 ): number {
   let count = 0;
-  for (let k = 1; k < xs.length; k++) {
+  for (let k = 1; k < n; k++) {
     const lo = xs[k - 1];
     const hi = xs[k];
     if (!(lo < hi)) continue;
