@@ -6,8 +6,8 @@
  * line never against a couple line of the union it leaves, `conj` when a couple line takes part. Horizontal ×
  * vertical pairs are counted by a sweep over the distinct heights with one Fenwick tree over the verticals' x that
  * holds couple lines and other lines in two halves of each number; the pairs within one link and the exempt pairs
- * are taken back afterwards. The few sloped segments are compared within buckets of height 115, as
- * `countCrossings` does.
+ * are taken back afterwards. Pairs with one of the few sloped segments are tested one by one, the candidates being
+ * exactly those of the bucket search of `countCrossings` (see below).
  *
  * The counts of horizontal × vertical pairs come from comparisons of coordinates, where `countCrossings` takes the
  * pairs within one link and the exempt ones back with the signs of cross products. Both agree as long as no
@@ -18,7 +18,7 @@
 import type { CrossingCount } from './crossings.ts';
 import { NumberRanks } from './crossings-numbers.ts';
 
-/** Segments as columns of numbers; `count` of them. */
+/** Segments as columns of numbers. */
 export interface Columns {
   readonly x1: Float64Array;
   readonly y1: Float64Array;
@@ -33,7 +33,7 @@ const SLOPED = 3;
 /** Height of the buckets that sloped segments are compared within. */
 const BUCKET = 115;
 /** Least width of the grid's columns. */
-const WIDE = 460;
+const COLUMN_WIDTH = 460;
 /** Most cells of the grid. */
 const MAX_CELLS = 1 << 18;
 /** Sloped segments spread over more buckets than this are left to the count from records. */
@@ -73,8 +73,8 @@ function upperBound(sorted: Float64Array, count: number, v: number): number {
 }
 
 /**
- * Orders items 0 … count − 1 by an integer key below `keys`: head[r] … head[r + 1] − 1 of `order` are the items of
- * key r, in item order.
+ * Orders items 0 … count − 1 by an integer key below `keys`: head[r] … head[r + 1] − 1 of `order` are the items
+ * of key r, in item order.
  */
 function bucketOrder(key: Int32Array, count: number, keys: number, head: Int32Array, order: Int32Array): void {
   head.fill(0, 0, keys + 1);
@@ -492,12 +492,17 @@ export class ColumnCounter {
     if (Math.abs(firstBucket) > 2 ** 40 || Math.abs(lastBucket) > 2 ** 40) return false;
     const buckets = lastBucket - firstBucket + 1;
     if (buckets > MAX_BUCKETS) return false;
-    // Columns at least WIDE apart, and no more than the grid can hold.
-    const columns = Math.max(1, Math.min(Math.floor(MAX_CELLS / buckets), Math.floor((gridRight - gridLeft) / WIDE) + 1));
+    // Columns at least COLUMN_WIDTH wide, and no more than the grid can hold.
+    const columns = Math.max(
+      1,
+      Math.min(Math.floor(MAX_CELLS / buckets), Math.floor((gridRight - gridLeft) / COLUMN_WIDTH) + 1),
+    );
     const cellWidth = (gridRight - gridLeft) / columns || 1;
     const cells = buckets * columns;
     if (cells > this.cellHead.length) this.cellHead = new Int32Array(Math.max(cells, 2 * this.cellHead.length));
-    if (buckets > this.bucketWidth.length) this.bucketWidth = new Float64Array(Math.max(buckets, 2 * this.bucketWidth.length));
+    if (buckets > this.bucketWidth.length) {
+      this.bucketWidth = new Float64Array(Math.max(buckets, 2 * this.bucketWidth.length));
+    }
     this.firstBucket = firstBucket;
     this.buckets = buckets;
     this.gridLeft = gridLeft;
@@ -664,7 +669,14 @@ function orientation(ax: number, ay: number, bx: number, by: number, cx: number,
 }
 
 /** `crossProperly` of segments i and j of the columns, with the same arithmetic. */
-function crossesProperly(x1: Float64Array, y1: Float64Array, x2: Float64Array, y2: Float64Array, i: number, j: number): boolean {
+function crossesProperly(
+  x1: Float64Array,
+  y1: Float64Array,
+  x2: Float64Array,
+  y2: Float64Array,
+  i: number,
+  j: number,
+): boolean {
   const o1 = orientation(x1[i], y1[i], x2[i], y2[i], x1[j], y1[j]);
   const o2 = orientation(x1[i], y1[i], x2[i], y2[i], x2[j], y2[j]);
   if (o1 === 0 || o2 === 0 || o1 === o2) return false;

@@ -149,7 +149,9 @@ describe('structuralCrossingsAt', () => {
   // consanguineous and loose partner links, children from unions and from single parents, twins, nested and
   // doubled sibling lines with every kind of stroke, a few pinned persons and repeated node ids.
   const GENDERS = ['homme', 'femme', 'non-binaire', undefined];
-  const QUALITIES = ['normale', 'proche', 'fusionnelle', 'rompue', 'rompue-reparee', 'conflictuelle', 'distante-conflictuelle'];
+  const QUALITIES = [
+    'normale', 'proche', 'fusionnelle', 'rompue', 'rompue-reparee', 'conflictuelle', 'distante-conflictuelle',
+  ];
   const grid = fc.integer({ min: 0, max: 12 }).map((v) => v * 15);
   const rowY = fc.constantFrom(0, 0, 230, 230, 460, 23, 253);
   const personArb = fc.record({
@@ -171,14 +173,21 @@ describe('structuralCrossingsAt', () => {
     consanguineous: fc.boolean(),
   });
 
-  function document(repeat: boolean, spread: number, persons: readonly { x: number; y: number; gender?: string; life?: string; pinned: boolean }[], unions: readonly { x: number; lift: number }[], specs: readonly (typeof linkArb extends fc.Arbitrary<infer T> ? T : never)[]) {
-    const nodes: LayoutNode[] = persons.map((p, i) => ({
-      // Repeated ids: the last record of an id is the one drawn.
-      id: repeat ? `p${i % Math.max(1, persons.length - 1)}` : `p${i}`,
-      type: 'genogram',
-      position: { x: p.x * spread, y: p.y },
-      data: { metadata: { pinned: p.pinned, identity: { birthDate: '', gender: p.gender, lifeSymbol: p.life } } },
-    }) as LayoutNode);
+  type PersonSpec = { x: number; y: number; gender?: string; life?: string; pinned: boolean };
+  type UnionSpec = { x: number; lift: number };
+  type LinkSpec = typeof linkArb extends fc.Arbitrary<infer T> ? T : never;
+
+  function document(repeat: boolean, spread: number, persons: PersonSpec[], unions: UnionSpec[], specs: LinkSpec[]) {
+    const nodes: LayoutNode[] = persons.map(
+      (p, i) =>
+        ({
+          // Repeated ids: the last record of an id is the one drawn.
+          id: repeat ? `p${i % Math.max(1, persons.length - 1)}` : `p${i}`,
+          type: 'genogram',
+          position: { x: p.x * spread, y: p.y },
+          data: { metadata: { pinned: p.pinned, identity: { birthDate: '', gender: p.gender, lifeSymbol: p.life } } },
+        }) as LayoutNode,
+    );
     unions.forEach((u, i) => {
       const owner = persons[i % persons.length];
       nodes.push({ id: `u${i}`, type: 'union', position: { x: u.x * spread, y: owner.y + u.lift }, data: {} });
@@ -186,26 +195,28 @@ describe('structuralCrossingsAt', () => {
     const person = (n: number) => `p${n % persons.length}`;
     const unionId = (n: number) => (unions.length > 0 ? `u${n % unions.length}` : person(n));
     const links: LayoutLink[] = [];
+    type Data = LayoutLink['data'];
+    const relation = (id: string, source: string, target: string, handles: [string, string], data: Data) =>
+      links.push({ id, source, target, sourceHandle: handles[0], targetHandle: handles[1], data });
     specs.forEach((s, i) => {
       const id = `l${i}`;
       const data = { structuralType: s.type, emotionalType: s.quality, consanguineous: s.consanguineous };
+      const filiation = { ...data, structuralType: 'filiation' };
       if (s.kind === 'partner' || s.kind === 'loose') {
         const target = s.kind === 'loose' ? person(s.b) : unionId(s.b);
-        const side = s.side ? 'left' : 'right';
-        links.push({ id, source: person(s.a), target, sourceHandle: side === 'left' ? 'right' : 'left', targetHandle: `union-${side}`, data });
-      } else if (s.kind === 'child') {
-        links.push({ id, source: unionId(s.a), target: person(s.b), sourceHandle: 'union-children', targetHandle: 'top', data: { ...data, structuralType: 'filiation' } });
-      } else if (s.kind === 'single') {
-        links.push({ id, source: person(s.a), target: person(s.b), sourceHandle: 'bottom', targetHandle: 'top', data: { ...data, structuralType: 'filiation' } });
-      } else if (s.kind === 'twin') {
-        links.push({ id, source: person(s.a), target: person(s.b), sourceHandle: 'top', targetHandle: 'top', data: { ...data, structuralType: s.side ? 'jumeaux' : 'jumeaux-mono' } });
+        relation(id, person(s.a), target, s.side ? ['right', 'union-left'] : ['left', 'union-right'], data);
+      } else if (s.kind === 'child') relation(id, unionId(s.a), person(s.b), ['union-children', 'top'], filiation);
+      else if (s.kind === 'single') relation(id, person(s.a), person(s.b), ['bottom', 'top'], filiation);
+      else if (s.kind === 'twin') {
+        const type = s.side ? 'jumeaux' : 'jumeaux-mono';
+        relation(id, person(s.a), person(s.b), ['top', 'top'], { ...data, structuralType: type });
       } else {
-        const handles = s.kind === 'double' || s.side ? ['right', 'left'] : ['bottom', 'top'];
-        links.push({ id, source: person(s.a), target: person(s.b), sourceHandle: handles[0], targetHandle: handles[1], data: { ...data, structuralType: 'germain' } });
+        const handles: [string, string] = s.kind === 'double' || s.side ? ['right', 'left'] : ['bottom', 'top'];
+        relation(id, person(s.a), person(s.b), handles, { ...data, structuralType: 'germain' });
         if (s.kind === 'double') {
           // A plain line doubling the sibling line, one way or the other.
           const [source, target] = s.consanguineous ? [person(s.b), person(s.a)] : [person(s.a), person(s.b)];
-          links.push({ id: `${id}d`, source, target, sourceHandle: 'right', targetHandle: 'left', data: { structuralType: 'normal', emotionalType: s.quality } });
+          relation(`${id}d`, source, target, ['right', 'left'], { structuralType: 'normal', emotionalType: s.quality });
         }
       }
     });
@@ -239,7 +250,9 @@ describe('structuralCrossingsAt', () => {
           // The layout's skeleton draws a partner link that ends on no union at the height of the partner's
           // handle, and a partner link of a type that is not a couple's with that type's strokes, where the
           // renderer does otherwise; only the count of the records holds for those.
-          const drawnAlike = !repeat && specs.every((s) => s.kind !== 'loose' && (s.kind !== 'partner' || (unions.length > 0 && (s.type === 'mariage' || s.type === 'divorce'))));
+          const coupleLink = (s: LinkSpec) => unions.length > 0 && (s.type === 'mariage' || s.type === 'divorce');
+          const drawnAlike =
+            !repeat && specs.every((s) => s.kind !== 'loose' && (s.kind !== 'partner' || coupleLink(s)));
           // One run scores several placements: the same lists with other positions.
           for (const [shift, lift] of [[0, 0], ...placements]) {
             // Pinned persons stay where they stand.
@@ -287,10 +300,13 @@ describe('structuralCrossingsAt', () => {
 
   it('counts odd positions like the records do: not finite, huge, or pinned away from the table', () => {
     const nodes = [
-      person('A', { at: { x: 0, y: 0 }, pinned: true }), union('u', { x: 78, y: 34 }), person('B', { at: { x: 138, y: 0 } }),
-      person('K', { at: { x: 60, y: 230 } }), person('L', { at: { x: 100, y: 230 } }),
+      person('A', { at: { x: 0, y: 0 }, pinned: true }), union('u', { x: 78, y: 34 }),
+      person('B', { at: { x: 138, y: 0 } }), person('K', { at: { x: 60, y: 230 } }), person('L', { at: { x: 100, y: 230 } }),
     ];
-    const links = [partner('e1', 'A', 'u', 'left'), partner('e2', 'B', 'u', 'right'), child('e3', 'u', 'K'), child('e4', 'u', 'L'), direct('e5', 'K', 'B')];
+    const links = [
+      partner('e1', 'A', 'u', 'left'), partner('e2', 'B', 'u', 'right'),
+      child('e3', 'u', 'K'), child('e4', 'u', 'L'), direct('e5', 'K', 'B'),
+    ];
     for (const odd of [NaN, Infinity, 1e120, 2 ** 41, 1e-130, -0]) {
       const positions: NodePositions = {
         x: Float64Array.from([5, 78, odd, 60, 100]),

@@ -146,7 +146,10 @@ export function structuralDrawingAt(
 export function countDrawing(drawing: SegmentTable): CrossingCount {
   const table = drawing.links;
   let counter = tableCounters.get(table);
-  if (!counter) tableCounters.set(table, (counter = new ColumnCounter(table.partner, table.exemptUnion, table.filiationFromUnion)));
+  if (!counter) {
+    counter = new ColumnCounter(table.partner, table.exemptUnion, table.filiationFromUnion);
+    tableCounters.set(table, counter);
+  }
   return counter.count(drawing, drawing.start) ?? countCrossings(linksOfDrawing(drawing));
 }
 

@@ -295,7 +295,9 @@ export class BandLeveller {
     }
     this.dirty.fill(0, 0, n);
     this.changedStamp.fill(0, 0, n);
-    if (this.edgeStamp.length < edgeCount) this.edgeStamp = new Int32Array(Math.max(edgeCount, 2 * this.edgeStamp.length));
+    if (this.edgeStamp.length < edgeCount) {
+      this.edgeStamp = new Int32Array(Math.max(edgeCount, 2 * this.edgeStamp.length));
+    }
     this.edgeStamp.fill(0, 0, edgeCount);
     this.stamp = 0;
     // Levels held by each comb's earlier neighbours, counted per level: a comb's level is then found at once.
@@ -449,7 +451,10 @@ function pairCost(t: CombColumns, upper: number, lower: number): number {
   for (let k = dropStart[upper]; k < dropStart[upper + 1]; k++) {
     const d = drops[k];
     if ((lowerTrunk < d && d < farRight) || (farLeft < d && d < lowerTrunk)) cost++;
-    if (upperTrunk < d ? upperTrunk < lowerTrunk && lowerTrunk < d : d < lowerTrunk && lowerTrunk < upperTrunk) containing++;
+    // The trunk of `lower` strictly between `upper`'s trunk and this drop.
+    if (upperTrunk < d ? upperTrunk < lowerTrunk && lowerTrunk < d : d < lowerTrunk && lowerTrunk < upperTrunk) {
+      containing++;
+    }
   }
   return cost + (dropStart[lower + 1] - dropStart[lower]) * containing;
 }

@@ -536,7 +536,11 @@ export class DenseSkeleton {
     this.leveller.level(combs, members, this.combLevels);
     const known =
       memory.length < BAND_MEMORY
-        ? { members: new Int32Array(members.length), values: new Float64Array(size), levels: new Int32Array(members.length) }
+        ? {
+            members: new Int32Array(members.length),
+            values: new Float64Array(size),
+            levels: new Int32Array(members.length),
+          }
         : memory.pop()!;
     if (known.members.length !== members.length) {
       known.members = new Int32Array(members.length);
@@ -563,7 +567,9 @@ export class DenseSkeleton {
     for (let m = 0; m < members.length; m++) {
       const c = members[m];
       if (known.members[m] !== c || values[v++] !== combs.trunk[c] || values[v++] !== combs.rank[c]) return false;
-      for (let j = combs.dropStart[c]; j < combs.dropStart[c + 1]; j++) if (values[v++] !== combs.drops[j]) return false;
+      for (let j = combs.dropStart[c]; j < combs.dropStart[c + 1]; j++) {
+        if (values[v++] !== combs.drops[j]) return false;
+      }
     }
     return true;
   }
