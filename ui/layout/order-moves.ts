@@ -200,14 +200,6 @@ export function sortFreeAndMirrorRuns(
   for (const gen of sortedGenerations(order)) {
     const row = order.get(gen)!;
     const blocks = blocksOf(row, ctx);
-    const classOf = (b: OrderBlock): RunClass | null => {
-      const inMirror = b.ids.filter((id) => mirrorSet.has(id)).length;
-      // Without a parent, a block is mirrored when all of it is, and free otherwise.
-      if (b.cle === null) return inMirror === b.ids.length ? 'miroir' : 'libre';
-      if (inMirror === 0 && !mirrorSet.has(b.cle)) return 'libre';
-      if (inMirror === b.ids.length && mirrorSet.has(b.cle)) return 'miroir';
-      return null;
-    };
     const blockX = (b: OrderBlock): number | undefined => {
       const own = b.cle === null ? undefined : xOf(b.cle);
       if (own !== undefined) return own;
@@ -228,7 +220,7 @@ export function sortFreeAndMirrorRuns(
       run = null;
     };
     for (const block of blocks) {
-      const cls = classOf(block);
+      const cls = runClassOf(block, mirrorSet);
       const x = blockX(block);
       if (cls === null || x === undefined || holdsPinned(block, ctx)) {
         flush();
@@ -245,6 +237,24 @@ export function sortFreeAndMirrorRuns(
     if (!sameList(next, row)) result = withRow(result, gen, next);
   }
   return result;
+}
+
+// Blocks live as long as their row, and their class depends on nothing else: each is classified once.
+const runClasses = new WeakMap<OrderBlock, RunClass | null>();
+
+function runClassOf(block: OrderBlock, mirrorSet: ReadonlySet<NodeId>): RunClass | null {
+  let cls = runClasses.get(block);
+  if (cls === undefined) runClasses.set(block, (cls = classifyBlock(block, mirrorSet)));
+  return cls;
+}
+
+function classifyBlock(b: OrderBlock, mirrorSet: ReadonlySet<NodeId>): RunClass | null {
+  const inMirror = b.ids.filter((id) => mirrorSet.has(id)).length;
+  // Without a parent, a block is mirrored when all of it is, and free otherwise.
+  if (b.cle === null) return inMirror === b.ids.length ? 'miroir' : 'libre';
+  if (inMirror === 0 && !mirrorSet.has(b.cle)) return 'libre';
+  if (inMirror === b.ids.length && mirrorSet.has(b.cle)) return 'miroir';
+  return null;
 }
 
 function regroupRun(blocks: readonly OrderBlock[], xs: readonly number[], cls: RunClass): OrderBlock[] {
@@ -300,11 +310,22 @@ export function swapPartners(order: LayoutOrder, gen: number, i: number): Layout
   return withRow(order, gen, next);
 }
 
+const partnerLists = new WeakMap<MoveContext, Map<NodeId, readonly NodeId[]>>();
+
+/** A union's partners without repeats, worked out once per run. */
+function distinctPartners(union: NodeId, ctx: MoveContext): readonly NodeId[] {
+  let lists = partnerLists.get(ctx);
+  if (!lists) partnerLists.set(ctx, (lists = new Map()));
+  let partners = lists.get(union);
+  if (!partners) lists.set(union, (partners = [...new Set(ctx.structure.parentsByUnion.get(union) ?? [])]));
+  return partners;
+}
+
 /** Bounds the repetition of `flankPartners` in one row (each step strictly helps, this is only a guard). */
 const FLANK_STEPS_PER_ROW = 1000;
 
 export function flankPartners(order: LayoutOrder, ctx: MoveContext): LayoutOrder {
-  const { parentsByUnion, unionsByPerson } = ctx.structure;
+  const { unionsByPerson } = ctx.structure;
   let result = order;
   for (const gen of sortedGenerations(order)) {
     let row = order.get(gen)!;
@@ -314,7 +335,7 @@ export function flankPartners(order: LayoutOrder, ctx: MoveContext): LayoutOrder
       for (let k = 0; k + 1 < row.length && !applied; k++) {
         const union = row[k];
         if (!ctx.unions.has(union)) continue;
-        const partners = [...new Set(parentsByUnion.get(union) ?? [])];
+        const partners = distinctPartners(union, ctx);
         if (partners.length !== 2) continue;
         const u = row[k + 1];
         if (!partners.includes(u)) continue;
