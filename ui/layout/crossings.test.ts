@@ -298,6 +298,35 @@ describe('structuralCrossingsAt', () => {
     }
   });
 
+  it('raises nested sibling lines as the records do, up to the cap, and leaves out links to missing persons', () => {
+    // Four sibling lines nested in one row (raised 0, 16, 32 and the cap 41), crossed by a children's line.
+    const row = Array.from({ length: 8 }, (_, i) => person(`s${i}`, { at: { x: i * 100, y: 230 } }));
+    const nodes = [person('A', { at: { x: 300, y: 0 } }), union('u', { x: 380, y: 34 }), ...row];
+    const nested = [0, 1, 2, 3].map((k) => ({
+      ...direct(`g${k}`, `s${k}`, `s${7 - k}`),
+      sourceHandle: 'right',
+      targetHandle: 'left',
+      data: { structuralType: 'germain' },
+    }));
+    const links = [
+      partner('e1', 'A', 'u', 'left'), child('e2', 'u', 's3'), child('e3', 'u', 'ghost'), ...nested,
+      direct('e4', 'ghost', 's1'),
+    ];
+    const positions: NodePositions = {
+      x: Float64Array.from(nodes, (n) => n.position.x),
+      y: Float64Array.from(nodes, (n) => n.position.y),
+      pinned: new Uint8Array(nodes.length),
+    };
+    const counted = countedLinks(scoredNodes(nodes, positions), links);
+    const drawing = structuralDrawingAt(nodes, positions, links);
+    expect(drawing).toEqual(segmentTable(counted, linkTable(counted)));
+    expect(drawing.links.ids).not.toContain('e3');
+    // The innermost line sits at the cap above the outermost one.
+    const height = (id: string) => counted.find((l) => l.id === id)!.segments[0].y1;
+    expect(height('g0') - height('g3')).toBe(41);
+    expect(structuralCrossingsAt(nodes, positions, links)).toEqual(countCrossings(counted));
+  });
+
   it('counts odd positions like the records do: not finite, huge, or pinned away from the table', () => {
     const nodes = [
       person('A', { at: { x: 0, y: 0 }, pinned: true }), union('u', { x: 78, y: 34 }),
