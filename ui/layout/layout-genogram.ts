@@ -106,7 +106,7 @@ export class LayoutSearch {
     const score = scorePositions(this.scoring, positions.x, positions.y, () => {
       lines = this.drawings.count(positions, base?.lines);
       return lines.crossings;
-    });
+    }, positions.pinned);
     const evaluation: Evaluation = { order, positions, score, value: scoreValue(score) };
     // The cache keeps no lines: a run evaluates dozens of orders and only the best ones serve as bases.
     this.seen.set(key, evaluation);

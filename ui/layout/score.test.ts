@@ -17,7 +17,7 @@ import {
   sibshipStretch,
   spannedPersons,
 } from './score.ts';
-import { person, union } from './test-doc.ts';
+import { partner, person, union } from './test-doc.ts';
 
 const at = (id: string, x: number, y = 0) => person(id, { at: { x, y } });
 
@@ -106,5 +106,23 @@ describe('the score of position columns', () => {
       }),
       { numRuns: 150 },
     );
+  });
+
+  // A pinned record is scored as stored: its position may hold what a number column cannot (text, nothing).
+  it.each([
+    ['an x given as text', { x: '120', y: 0 }],
+    ['no x', { x: undefined, y: 0 }],
+  ])('scores a pinned person whose stored position has %s as its record', (_, stored) => {
+    const pinnedQ = { ...person('Q', { pinned: true }), position: stored } as unknown as LayoutNode;
+    const nodes = [at('P', 0), union('u'), pinnedQ, at('Z', 500), at('W', 60)];
+    const links = [partner('e1', 'P', 'u', 'left'), partner('e2', 'Q', 'u', 'right')];
+    const search = prepareLayout(nodes, links);
+    const basis = scoreBasis(nodes, links, search.structure, search.before);
+    const x = Float64Array.from([0, 45, Number(stored.x), 500, 60]);
+    const y = Float64Array.from([0, 34, Number(stored.y), 0, 0]);
+    const pinned = Uint8Array.from([0, 0, 1, 0, 0]);
+    const placed = nodes.map((node, i) => (pinned[i] ? node : { ...node, position: { x: x[i], y: y[i] } }));
+    const got = scorePositions(basis, x, y, () => structuralCrossings(placed, links), pinned);
+    expect(got).toEqual(scorePlacement(placed, links, search.structure, search.before));
   });
 });

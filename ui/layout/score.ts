@@ -343,6 +343,8 @@ export interface ScoreBasis {
   readonly scratch: Float64Array;
   /** The person records by y then x in the last positions scored (kept between evaluations). */
   readonly personOrder: Int32Array;
+  /** Records whose stored position holds something other than two numbers (a kept pinned record is scored as is). */
+  readonly oddPositions: Int32Array;
 }
 
 interface SibshipBasis {
@@ -430,6 +432,11 @@ export function scoreBasis(
     oldRows,
     scratch: new Float64Array(largest),
     personOrder: Int32Array.from(persons),
+    oddPositions: Int32Array.from(
+      nodes.flatMap((node, i) =>
+        typeof node.position?.x === 'number' && typeof node.position?.y === 'number' ? [] : [i],
+      ),
+    ),
   };
 }
 
@@ -529,18 +536,24 @@ class PositionRows {
 /**
  * The score of positions given as columns aligned with the basis's node list (pinned persons at their stored
  * place), equal to `scorePlacement` of the same placed nodes. `crossings` counts the structural crossings of those
- * positions.
+ * positions. `pinned` marks the records placed as they are stored (as `NodePositions` does): those are scored from
+ * their own position, which the number columns may not hold exactly (a stored x of "120" is not the number 120).
  */
 export function scorePositions(
   basis: ScoreBasis,
   x: Float64Array,
   y: Float64Array,
   crossings: () => { fil: number; conj: number },
+  pinned?: Uint8Array,
 ): LayoutScore {
   const { nodes } = basis;
+  if (pinned) {
+    // A pinned record stays as it is, and the columns hold its position only as a number.
+    for (const i of basis.oddPositions) if (pinned[i]) return scoreWithRecords(basis, x, y, pinned);
+  }
   for (let i = 0; i < nodes.length; i++) {
     // Rows are found by exact y in sorted columns, where a value that is not a number has no place.
-    if (Number.isNaN(x[i]) || Number.isNaN(y[i])) return scoreWithRecords(basis, x, y);
+    if (Number.isNaN(x[i]) || Number.isNaN(y[i])) return scoreWithRecords(basis, x, y, pinned);
   }
   const { fil, conj } = crossings();
   const rows = new PositionRows(basis.personOrder, x, y);
@@ -602,8 +615,8 @@ export function scorePositions(
 }
 
 /** The same score through the record-based parts, for positions the typed path does not take. */
-function scoreWithRecords(basis: ScoreBasis, x: Float64Array, y: Float64Array): LayoutScore {
-  const placed = basis.nodes.map((node, i) => ({ ...node, position: { x: x[i], y: y[i] } }));
+function scoreWithRecords(basis: ScoreBasis, x: Float64Array, y: Float64Array, pinned?: Uint8Array): LayoutScore {
+  const placed = basis.nodes.map((node, i) => (pinned?.[i] ? node : { ...node, position: { x: x[i], y: y[i] } }));
   return scorePlacement(placed, basis.links, basis.structure, basis.before);
 }
 
