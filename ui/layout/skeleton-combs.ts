@@ -70,10 +70,6 @@ const LEVELS = LINK.childrenBarLevels + 1;
 /** Every level below the cap taken: a comb meeting these goes to the cap whatever else it meets. */
 const ALL_LEVELS_TAKEN = (1 << LINK.childrenBarLevels) - 1;
 
-function grown(a: Int32Array, n: number): Int32Array {
-  return a.length >= n ? a : new Int32Array(Math.max(n, 2 * a.length));
-}
-
 /**
  * The levels of the combs of one band at a time, with scratch space kept from one band and one placement to the
  * next. After `level`, `order[0 … n − 1]` holds the band's combs in their final order.
@@ -91,21 +87,18 @@ export class BandLeveller {
   // Overlap graph as adjacency lists in one array, and the pairs of one rank whose cost is computed when first
   // needed: most bands settle without a swap, and then only the pairs whose two combs got different levels are
   // costed. aUpper / bUpper: cost when the first / second comb is the upper one.
-  private pairA: Int32Array = new Int32Array(0);
-  private pairB: Int32Array = new Int32Array(0);
   private edgeA: Int32Array = new Int32Array(0);
   private edgeB: Int32Array = new Int32Array(0);
-  private pairCount = 0;
   private edgeCount = 0;
   private degreeStart: Int32Array = new Int32Array(0);
   private neighbours: Int32Array = new Int32Array(0);
+  /** For each neighbour entry, the cost pair of the two combs, or −1 when they are of different ranks. */
+  private neighbourPair: Int32Array = new Int32Array(0);
   private fill: Int32Array = new Int32Array(0);
   private aUpper: Float64Array = new Float64Array(0);
   private bUpper: Float64Array = new Float64Array(0);
   private position: Int32Array = new Int32Array(0);
   private levelOf: Int32Array = new Int32Array(0);
-  private costStart: Int32Array = new Int32Array(0);
-  private costEdges: Int32Array = new Int32Array(0);
   private dirty: Uint8Array = new Uint8Array(0);
   private oldLevel: Int32Array = new Int32Array(0);
   private changed: Int32Array = new Int32Array(0);
@@ -168,7 +161,6 @@ export class BandLeveller {
     this.fill = new Int32Array(size);
     this.position = new Int32Array(size);
     this.levelOf = new Int32Array(size);
-    this.costStart = new Int32Array(size + 1);
     this.dirty = new Uint8Array(size);
     this.oldLevel = new Int32Array(size);
     this.changed = new Int32Array(size);
@@ -180,22 +172,6 @@ export class BandLeveller {
     this.spanComb = new Int32Array(size);
   }
 
-  private addPair(a: number, b: number, sameRank: boolean): void {
-    if (this.pairCount === this.pairA.length) {
-      this.pairA = grownCopy(this.pairA);
-      this.pairB = grownCopy(this.pairB);
-    }
-    this.pairA[this.pairCount] = a;
-    this.pairB[this.pairCount++] = b;
-    if (!sameRank) return;
-    if (this.edgeCount === this.edgeA.length) {
-      this.edgeA = grownCopy(this.edgeA);
-      this.edgeB = grownCopy(this.edgeB);
-    }
-    this.edgeA[this.edgeCount] = a;
-    this.edgeB[this.edgeCount++] = b;
-  }
-
   private buildGraph(t: CombColumns): void {
     const { min, max, rank } = t;
     const { ordered } = this;
@@ -204,10 +180,8 @@ export class BandLeveller {
     bySpan.length = n;
     for (let i = 0; i < n; i++) bySpan[i] = i;
     bySpan.sort((i, j) => min[ordered[i]] - min[ordered[j]]);
-    this.pairCount = 0;
-    this.edgeCount = 0;
     // Spans in the order of their least x.
-    const { spanMin, spanMax, spanRank, spanComb } = this;
+    const { spanMin, spanMax, spanRank, spanComb, degreeStart, fill } = this;
     for (let p = 0; p < n; p++) {
       const c = ordered[bySpan[p]];
       spanMin[p] = min[c];
@@ -215,29 +189,53 @@ export class BandLeveller {
       spanRank[p] = rank[c];
       spanComb[p] = bySpan[p];
     }
+    // Two passes over the overlapping pairs: the number of neighbours of each comb, then the lists themselves with
+    // the cost pair (of one rank) each entry belongs to, or −1.
+    degreeStart.fill(0, 0, n + 1);
     for (let p = 0; p < n; p++) {
       const lowI = spanMin[p];
       const highI = spanMax[p];
       for (let q = p + 1; q < n && spanMin[q] < highI; q++) {
         if (!(lowI < spanMax[q] && spanMin[q] < highI)) continue;
-        this.addPair(spanComb[p], spanComb[q], spanRank[p] === spanRank[q]);
+        degreeStart[spanComb[p] + 1]++;
+        degreeStart[spanComb[q] + 1]++;
       }
     }
-    const { pairA, pairB, pairCount, edgeCount, fill } = this;
-    const degreeStart = this.degreeStart;
-    degreeStart.fill(0, 0, n + 1);
-    for (let k = 0; k < pairCount; k++) {
-      degreeStart[pairA[k] + 1]++;
-      degreeStart[pairB[k] + 1]++;
-    }
     for (let i = 0; i < n; i++) degreeStart[i + 1] += degreeStart[i];
-    this.neighbours = grown(this.neighbours, degreeStart[n]);
-    const neighbours = this.neighbours;
-    for (let i = 0; i < n; i++) fill[i] = degreeStart[i];
-    for (let k = 0; k < pairCount; k++) {
-      neighbours[fill[pairA[k]]++] = pairB[k];
-      neighbours[fill[pairB[k]]++] = pairA[k];
+    const entries = degreeStart[n];
+    if (this.neighbours.length < entries) {
+      const size = Math.max(entries, 2 * this.neighbours.length);
+      this.neighbours = new Int32Array(size);
+      this.neighbourPair = new Int32Array(size);
     }
+    if (this.edgeA.length < entries / 2) {
+      const size = Math.max(entries / 2, 2 * this.edgeA.length);
+      this.edgeA = new Int32Array(size);
+      this.edgeB = new Int32Array(size);
+    }
+    const { neighbours, neighbourPair, edgeA, edgeB } = this;
+    for (let i = 0; i < n; i++) fill[i] = degreeStart[i];
+    let edgeCount = 0;
+    for (let p = 0; p < n; p++) {
+      const lowI = spanMin[p];
+      const highI = spanMax[p];
+      const a = spanComb[p];
+      for (let q = p + 1; q < n && spanMin[q] < highI; q++) {
+        if (!(lowI < spanMax[q] && spanMin[q] < highI)) continue;
+        const b = spanComb[q];
+        let edge = -1;
+        if (spanRank[p] === spanRank[q]) {
+          edge = edgeCount++;
+          edgeA[edge] = a;
+          edgeB[edge] = b;
+        }
+        neighbours[fill[a]] = b;
+        neighbourPair[fill[a]++] = edge;
+        neighbours[fill[b]] = a;
+        neighbourPair[fill[b]++] = edge;
+      }
+    }
+    this.edgeCount = edgeCount;
     if (this.aUpper.length < edgeCount) {
       this.aUpper = new Float64Array(Math.max(edgeCount, 2 * this.aUpper.length));
       this.bUpper = new Float64Array(this.aUpper.length);
@@ -277,22 +275,8 @@ export class BandLeveller {
   /** Neighbour swaps of the order kept while they lower the cost, for at most MAX_SWEEPS sweeps. */
   private lowerCost(start: number): void {
     const n = this.n;
-    const { edgeA, edgeB, edgeCount, ordered, order } = this;
+    const { edgeCount, ordered, order } = this;
     const { min, max } = this.table!;
-    const costStart = this.costStart;
-    costStart.fill(0, 0, n + 1);
-    for (let k = 0; k < edgeCount; k++) {
-      costStart[edgeA[k] + 1]++;
-      costStart[edgeB[k] + 1]++;
-    }
-    for (let i = 0; i < n; i++) costStart[i + 1] += costStart[i];
-    this.costEdges = grown(this.costEdges, costStart[n]);
-    const { costEdges, fill } = this;
-    for (let i = 0; i < n; i++) fill[i] = costStart[i];
-    for (let k = 0; k < edgeCount; k++) {
-      costEdges[fill[edgeA[k]]++] = k;
-      costEdges[fill[edgeB[k]]++] = k;
-    }
     this.dirty.fill(0, 0, n);
     this.changedStamp.fill(0, 0, n);
     if (this.edgeStamp.length < edgeCount) {
@@ -301,13 +285,13 @@ export class BandLeveller {
     this.edgeStamp.fill(0, 0, edgeCount);
     this.stamp = 0;
     // Levels held by each comb's earlier neighbours, counted per level: a comb's level is then found at once.
-    const { taken, position, levelOf, pairA, pairB, pairCount } = this;
+    const { taken, position, levelOf, degreeStart, neighbours } = this;
     taken.fill(0, 0, LEVELS * n);
-    for (let k = 0; k < pairCount; k++) {
-      const a = pairA[k];
-      const b = pairB[k];
-      if (position[a] < position[b]) taken[b * LEVELS + levelOf[a]]++;
-      else taken[a * LEVELS + levelOf[b]]++;
+    for (let c = 0; c < n; c++) {
+      for (let k = degreeStart[c]; k < degreeStart[c + 1]; k++) {
+        const other = neighbours[k];
+        if (position[other] < position[c]) taken[c * LEVELS + levelOf[other]]++;
+      }
     }
 
     let current = start;
@@ -397,14 +381,14 @@ export class BandLeveller {
     }
     this.changedCount = changedCount;
     const stamp = ++this.stamp;
-    const { changedStamp, edgeStamp, costStart, costEdges, edgeA, edgeB } = this;
+    const { changedStamp, edgeStamp, neighbourPair, edgeA, edgeB } = this;
     for (let m = 0; m < changedCount; m++) changedStamp[changed[m]] = stamp;
     let delta = 0;
     for (let m = 0; m < changedCount; m++) {
       const c = changed[m];
-      for (let e = costStart[c]; e < costStart[c + 1]; e++) {
-        const k = costEdges[e];
-        if (edgeStamp[k] === stamp) continue;
+      for (let e = degreeStart[c]; e < degreeStart[c + 1]; e++) {
+        const k = neighbourPair[e];
+        if (k < 0 || edgeStamp[k] === stamp) continue;
         edgeStamp[k] = stamp;
         const a = edgeA[k];
         const b = edgeB[k];
@@ -428,12 +412,6 @@ export class BandLeveller {
     taken[ahead * LEVELS + levelOf[back]]--;
     taken[back * LEVELS + levelOf[ahead]]++;
   }
-}
-
-function grownCopy(a: Int32Array): Int32Array {
-  const b = new Int32Array(Math.max(64, 2 * a.length));
-  b.set(a);
-  return b;
 }
 
 /**
