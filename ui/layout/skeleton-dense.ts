@@ -519,6 +519,11 @@ export class DenseSkeleton {
    * the levels found then.
    */
   private levelBand(band: number, members: readonly number[]): void {
+    // A comb alone in its band keeps the first level.
+    if (members.length === 1) {
+      this.combLevels[members[0]] = 0;
+      return;
+    }
     const { combs } = this;
     let size = 0;
     for (const c of members) size += 2 + combs.dropStart[c + 1] - combs.dropStart[c];
