@@ -17,6 +17,8 @@ export class NumberRanks {
   private ids: Int32Array = new Int32Array(0);
   /** Place in sorted order of each entry, after `rank()`. */
   private rankOf: Int32Array = new Int32Array(0);
+  private sliceOf: Int32Array = new Int32Array(0);
+  private sliceHead: Int32Array = new Int32Array(0);
 
   /** Empties the index for at most `capacity` numbers. */
   reset(capacity: number): void {
@@ -30,6 +32,7 @@ export class NumberRanks {
       this.sorted = new Float64Array(capacity);
       this.ids = new Int32Array(capacity);
       this.rankOf = new Int32Array(capacity);
+      this.sliceOf = new Int32Array(capacity);
     }
     this.count = 0;
   }
@@ -70,12 +73,55 @@ export class NumberRanks {
   /** Sorts the distinct numbers; `rankOfEntry` then answers for the entries `add` gave. */
   rank(): void {
     const { sorted, ids, values, count } = this;
-    for (let i = 0; i < count; i++) {
-      sorted[i] = values[i];
-      ids[i] = i;
+    if (count < 64 || !this.distribute()) {
+      for (let i = 0; i < count; i++) {
+        sorted[i] = values[i];
+        ids[i] = i;
+      }
+      sortPairs(sorted, ids, 0, count);
     }
-    sortPairs(sorted, ids, 0, count);
     for (let r = 0; r < count; r++) this.rankOf[ids[r]] = r;
+  }
+
+  /**
+   * Sorts by spreading the numbers over as many equal slices of their range as there are numbers, then sorting
+   * each slice (a slice index never decreases as the number grows, so slices come in order). Coordinates spread
+   * fairly evenly, which leaves a few numbers per slice. False when the range is too small or too large to slice.
+   */
+  private distribute(): boolean {
+    const { sorted, ids, values, count } = this;
+    let min = Infinity;
+    let max = -Infinity;
+    for (let i = 0; i < count; i++) {
+      const v = values[i];
+      if (v < min) min = v;
+      if (v > max) max = v;
+    }
+    const scale = count / (max - min);
+    if (!(scale > 0 && scale < Infinity)) return false;
+    if (this.sliceHead.length < count + 1) this.sliceHead = new Int32Array(2 * count + 1);
+    const { sliceHead: head, sliceOf } = this;
+    head.fill(0, 0, count + 1);
+    for (let i = 0; i < count; i++) {
+      let slice = Math.floor((values[i] - min) * scale);
+      if (slice >= count) slice = count - 1;
+      sliceOf[i] = slice;
+      head[slice + 1]++;
+    }
+    for (let b = 0; b < count; b++) head[b + 1] += head[b];
+    for (let i = 0; i < count; i++) {
+      const at = head[sliceOf[i]]++;
+      sorted[at] = values[i];
+      ids[at] = i;
+    }
+    // head[b] now ends slice b; slice b starts where slice b − 1 ends.
+    let start = 0;
+    for (let b = 0; b < count; b++) {
+      const end = head[b];
+      if (end - start > 1) sortPairs(sorted, ids, start, end);
+      start = end;
+    }
+    return true;
   }
 
   rankOfEntry(entry: number): number {
