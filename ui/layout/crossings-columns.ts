@@ -48,18 +48,6 @@ function outOfRange(v: number): boolean {
   return !(m <= 2 ** 40) || (m < 1e-100 && m !== 0);
 }
 
-/** The first index below `count` whose value is at least v. */
-function lowerBound(sorted: Float64Array, count: number, v: number): number {
-  let lo = 0;
-  let hi = count;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (sorted[mid] < v) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
-
 /** The first index below `count` whose value is above v. */
 function upperBound(sorted: Float64Array, count: number, v: number): number {
   let lo = 0;
@@ -358,7 +346,6 @@ export class ColumnCounter {
     xRanks.rank();
     const levels = heightRanks.count;
     const slots = xRanks.count;
-    const xs = xRanks.sorted;
     for (let q = 0; q < nh; q++) rankH[q] = heightRanks.rankOfEntry(rankH[q]);
     for (let q = 0; q < nv; q++) {
       const a = heightRanks.rankOfEntry(rankA[q]);
@@ -408,8 +395,8 @@ export class ColumnCounter {
       }
       if (atLo < 0) atLo = xRanks.find(lo);
       if (atHi < 0) atHi = xRanks.find(hi);
-      queryFrom[e] = atLo >= 0 ? atLo + 1 : upperBound(xs, slots, lo);
-      queryTo[e] = atHi >= 0 ? atHi : lowerBound(xs, slots, hi);
+      queryFrom[e] = atLo >= 0 ? atLo + 1 : xRanks.upperBound(lo);
+      queryTo[e] = atHi >= 0 ? atHi : xRanks.lowerBound(hi);
       queryPartner[e] = partner[link];
     }
 

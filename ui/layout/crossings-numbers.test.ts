@@ -31,4 +31,21 @@ describe('NumberRanks', () => {
       { numRuns: 300 },
     );
   });
+
+  it('finds how many distinct values lie below and at most any number, inside the range or out of it', () => {
+    const ranks = new NumberRanks();
+    fc.assert(
+      fc.property(fc.array(value, { minLength: 1, maxLength: 400 }), fc.array(value, { maxLength: 20 }), (values, xs) => {
+        ranks.reset(values.length);
+        for (const v of values) ranks.add(v);
+        ranks.rank();
+        const distinct = [...new Set(values.map((v) => v + 0))];
+        for (const p of [...xs, ...values, -2e6, 2e6]) {
+          expect(ranks.lowerBound(p)).toBe(distinct.filter((d) => d < p).length);
+          expect(ranks.upperBound(p)).toBe(distinct.filter((d) => d <= p).length);
+        }
+      }),
+      { numRuns: 300 },
+    );
+  });
 });

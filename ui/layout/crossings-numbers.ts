@@ -18,7 +18,11 @@ export class NumberRanks {
   /** Place in sorted order of each entry, after `rank()`. */
   private rankOf: Int32Array = new Int32Array(0);
   private sliceOf: Int32Array = new Int32Array(0);
+  /** After a sort by slices: the end of each slice in sorted order, and the slicing. */
   private sliceHead: Int32Array = new Int32Array(0);
+  private sliced = false;
+  private sliceMin = 0;
+  private sliceScale = 0;
 
   /** Empties the index for at most `capacity` numbers. */
   reset(capacity: number): void {
@@ -73,6 +77,7 @@ export class NumberRanks {
   /** Sorts the distinct numbers; `rankOfEntry` then answers for the entries `add` gave. */
   rank(): void {
     const { sorted, ids, values, count } = this;
+    this.sliced = false;
     if (count < 64 || !this.distribute()) {
       for (let i = 0; i < count; i++) {
         sorted[i] = values[i];
@@ -99,6 +104,8 @@ export class NumberRanks {
     }
     const scale = count / (max - min);
     if (!(scale > 0 && scale < Infinity)) return false;
+    this.sliceMin = min;
+    this.sliceScale = scale;
     if (this.sliceHead.length < count + 1) this.sliceHead = new Int32Array(2 * count + 1);
     const { sliceHead: head, sliceOf } = this;
     head.fill(0, 0, count + 1);
@@ -121,7 +128,51 @@ export class NumberRanks {
       if (end - start > 1) sortPairs(sorted, ids, start, end);
       start = end;
     }
+    this.sliced = true;
     return true;
+  }
+
+  /** The sorted places a search for v needs to look at: those of v's slice, or all when not sliced. */
+  private searchFrom(v: number): number {
+    if (!this.sliced) return 0;
+    let slice = Math.floor((v - this.sliceMin) * this.sliceScale);
+    if (!(slice > 0)) return 0;
+    if (slice >= this.count) slice = this.count - 1;
+    return this.sliceHead[slice - 1];
+  }
+
+  private searchTo(v: number): number {
+    if (!this.sliced) return this.count;
+    let slice = Math.floor((v - this.sliceMin) * this.sliceScale);
+    if (!(slice >= 0)) slice = 0;
+    if (slice >= this.count) return this.count;
+    return this.sliceHead[slice];
+  }
+
+  /** How many of the distinct numbers are below v. */
+  lowerBound(v: number): number {
+    const { sorted } = this;
+    let lo = this.searchFrom(v);
+    let hi = this.searchTo(v);
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (sorted[mid] < v) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+
+  /** How many of the distinct numbers are at most v. */
+  upperBound(v: number): number {
+    const { sorted } = this;
+    let lo = this.searchFrom(v);
+    let hi = this.searchTo(v);
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (sorted[mid] <= v) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
   }
 
   rankOfEntry(entry: number): number {
