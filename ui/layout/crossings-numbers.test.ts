@@ -35,7 +35,7 @@ describe('NumberRanks', () => {
   it('finds how many distinct values lie below and at most any number, inside the range or out of it', () => {
     const ranks = new NumberRanks();
     fc.assert(
-      fc.property(fc.array(value, { minLength: 1, maxLength: 400 }), fc.array(value, { maxLength: 20 }), (values, xs) => {
+      fc.property(fc.array(value, { minLength: 1, maxLength: 400 }), fc.array(value), (values, xs) => {
         ranks.reset(values.length);
         for (const v of values) ranks.add(v);
         ranks.rank();
