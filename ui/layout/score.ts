@@ -249,34 +249,12 @@ export function orderInversions(placed: readonly LayoutNode[], before: BeforePos
     if (list.length < 2) continue;
     // Equal old x sorted by new x ascending, so such pairs never count as inversions.
     list.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
-    count += strictInversions(list.map((pair) => pair[1]));
+    const values = list.map((pair) => pair[1]);
+    count += inversionsInPlace(values, new Array<number>(values.length), 0, values.length);
   }
   return count;
 }
 
-/** Pairs i < j with values[i] > values[j]. */
-function strictInversions(values: number[]): number {
-  const buffer = new Array<number>(values.length);
-  const sort = (lo: number, hi: number): number => {
-    if (hi - lo < 2) return 0;
-    const mid = (lo + hi) >> 1;
-    let n = sort(lo, mid) + sort(mid, hi);
-    let i = lo;
-    let j = mid;
-    let k = lo;
-    while (i < mid && j < hi) {
-      if (values[j] < values[i]) {
-        n += mid - i;
-        buffer[k++] = values[j++];
-      } else buffer[k++] = values[i++];
-    }
-    while (i < mid) buffer[k++] = values[i++];
-    while (j < hi) buffer[k++] = values[j++];
-    for (let t = lo; t < hi; t++) values[t] = buffer[t];
-    return n;
-  };
-  return sort(0, values.length);
-}
 
 export function scorePlacement(
   placed: readonly LayoutNode[],
@@ -743,8 +721,11 @@ function inversionsOf(oldX: Float64Array, newX: Float64Array): number {
   return inversionsInPlace(newX, new Float64Array(n), 0, n);
 }
 
+/** Numbers as the records hold them, or as columns. */
+type NumberColumn = Float64Array | number[];
+
 /** Pairs i < j with values[i] > values[j] within lo … hi − 1, sorting that range (merge sort). */
-function inversionsInPlace(values: Float64Array, buffer: Float64Array, lo: number, hi: number): number {
+function inversionsInPlace(values: NumberColumn, buffer: NumberColumn, lo: number, hi: number): number {
   if (hi - lo < 2) return 0;
   const mid = (lo + hi) >> 1;
   let n = inversionsInPlace(values, buffer, lo, mid) + inversionsInPlace(values, buffer, mid, hi);
@@ -759,6 +740,6 @@ function inversionsInPlace(values: Float64Array, buffer: Float64Array, lo: numbe
   }
   while (i < mid) buffer[k++] = values[i++];
   while (j < hi) buffer[k++] = values[j++];
-  values.set(buffer.subarray(lo, hi), lo);
+  for (let t = lo; t < hi; t++) values[t] = buffer[t];
   return n;
 }
