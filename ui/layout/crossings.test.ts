@@ -247,12 +247,9 @@ describe('structuralCrossingsAt', () => {
         fc.constantFrom(1, 1, 37),
         (persons, unions, specs, placements, repeat, spread) => {
           const { nodes, links } = document(repeat, spread, persons, unions, specs);
-          // The layout's skeleton draws a partner link that ends on no union at the height of the partner's
-          // handle, and a partner link of a type that is not a couple's with that type's strokes, where the
-          // renderer does otherwise; only the count of the records holds for those.
-          const coupleLink = (s: LinkSpec) => unions.length > 0 && (s.type === 'mariage' || s.type === 'divorce');
-          const drawnAlike =
-            !repeat && specs.every((s) => s.kind !== 'loose' && (s.kind !== 'partner' || coupleLink(s)));
+          // With repeated ids the renderer's lookups take another record of an id; only the count of the records
+          // holds for those.
+          const drawnAlike = !repeat;
           // One run scores several placements: the same lists with other positions.
           for (const [shift, lift] of [[0, 0], ...placements]) {
             // Pinned persons stay where they stand.

@@ -19,6 +19,7 @@ import { type LinkTable, type SegmentTable, linkTable, segmentTable } from './in
 import { type NodePositions, scoredNodes } from './placement.ts';
 import { DenseSkeleton, SegmentColumns } from './skeleton-dense.ts';
 import { structuralSkeleton } from './structural-skeleton.ts';
+import { reconciledLinks } from '../render/reconcile.ts';
 import { lowerBound, upperBound } from './sorted-search.ts';
 
 export interface CrossingCount {
@@ -56,7 +57,9 @@ export function linksForSkeleton(links: readonly LayoutLink[]): readonly LayoutL
 
 const skeletonLinks = new WeakMap<readonly LayoutLink[], LayoutLink[]>();
 
-function chooseSkeletonLinks(links: readonly LayoutLink[]): LayoutLink[] {
+function chooseSkeletonLinks(given: readonly LayoutLink[]): LayoutLink[] {
+  // The drawing gives both partner links of a couple the couple's settled values (style, consanguinity).
+  const links = reconciledLinks(given);
   const pairKey = (l: LayoutLink) => (l.source < l.target ? `${l.source}\u0000${l.target}` : `${l.target}\u0000${l.source}`);
   const siblingPairs = new Set<string>();
   for (const link of links) if (structuralTypeOf(link) === 'germain' && !isPartnerLink(link)) siblingPairs.add(pairKey(link));

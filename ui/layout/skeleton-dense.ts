@@ -307,8 +307,9 @@ export class DenseSkeleton {
       const t = target[k];
       switch (kind[k]) {
         case Kind.LoosePartner: {
-          const ay = this.handleY(s, this.sourceHandle[k]);
-          segments.push(this.handleX(s, this.sourceHandle[k]), ay, X[t] + unionNodeHalf, ay);
+          // Without a union point, a straight line at the height of the far end's centre.
+          const cy = Y[t] + unionNodeHalf;
+          segments.push(this.handleX(s, this.sourceHandle[k]), cy, X[t] + unionNodeHalf, cy);
           break;
         }
         case Kind.Couple:

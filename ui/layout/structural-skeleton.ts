@@ -137,8 +137,10 @@ export function structuralSkeleton(nodes: readonly NodeView[], links: readonly L
     if (layer === 'partner') {
       unionId = link.target;
       if (end.type !== 'union') {
+        // Without a union point, a straight line at the height of the far end's centre.
         const a = handlePoint(source, link.sourceHandle);
-        segments.push({ x1: a.x, y1: a.y, x2: unionCentre(end).x, y2: a.y });
+        const c = unionCentre(end);
+        segments.push({ x1: a.x, y1: c.y, x2: c.x, y2: c.y });
       } else {
         const lines = coupleLinePoints(source, end, planned.consanguineous);
         for (const line of lines) {
