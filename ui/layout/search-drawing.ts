@@ -3,10 +3,10 @@
  * counted from it, and the crossing count of a placement: from a base drawing when few lines changed, otherwise
  * in full.
  */
-import { type CrossingCount, countDrawing, structuralDrawingAt } from './crossings.ts';
+import { type CrossingCount, countDrawing, structuralCrossings, structuralDrawingAt } from './crossings.ts';
 import type { LayoutLink, LayoutNode } from './graph.ts';
 import { DrawingIndex, type SegmentTable, crossingsFrom } from './incremental-crossings.ts';
-import type { NodePositions } from './placement.ts';
+import { type NodePositions, scoredNodes } from './placement.ts';
 
 export interface CountedDrawing {
   readonly crossings: CrossingCount;
@@ -26,6 +26,13 @@ export class SearchDrawings {
   /** The crossings of a placement; `base`, the lines of a placement it differs little from, saves work. */
   count(positions: NodePositions, base?: CountedDrawing): CountedDrawing {
     const drawing = structuralDrawingAt(this.nodes, positions, this.links);
+    if (drawing.odd || !allFinite(positions.x) || !allFinite(positions.y)) {
+      // A position that is not a finite number (a pinned person at an infinite height) is drawn from the number
+      // columns otherwise than from records, so such placements are counted from records; their drawing is
+      // marked odd so that it never serves as a base.
+      const crossings = structuralCrossings(scoredNodes(this.nodes, positions), this.links);
+      return { crossings, drawing: drawing.odd ? drawing : { ...drawing, odd: true } };
+    }
     if (base && base.drawing.links === drawing.links) {
       let index = this.indexes.get(base.drawing);
       if (!index) this.indexes.set(base.drawing, (index = new DrawingIndex(base.drawing)));
@@ -37,4 +44,9 @@ export class SearchDrawings {
     }
     return { crossings: countDrawing(drawing), drawing };
   }
+}
+
+function allFinite(values: Float64Array): boolean {
+  for (let i = 0; i < values.length; i++) if (!Number.isFinite(values[i])) return false;
+  return true;
 }
