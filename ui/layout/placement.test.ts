@@ -248,6 +248,19 @@ function shuffledRows(order: ReadonlyMap<number, readonly string[]>, random: () 
 const bits = (positions: NodePositions) => [...positions.x, ...positions.y, ...positions.pinned].map((v) => (Object.is(v, -0) ? '-0' : String(v)));
 
 describe('placePositions', () => {
+  it.each([
+    ['a union and a person', [union('X', { x: 479, y: 0 }), person('X', { patient: true })]],
+    ['three unions', [person('P', { patient: true }), union('X'), union('X'), union('X')]],
+  ])('places an id recorded as %s exactly as the map-based placement', (_, nodes) => {
+    const patientId = findPatientId(nodes);
+    const generations = assignGenerations(nodes, [], patientId);
+    const structure = orderByGenerations(nodes, [], generations, patientId);
+    const nodeById = new Map<string, LayoutNode>();
+    for (const node of nodes) if (!nodeById.has(node.id)) nodeById.set(node.id, node);
+    const args = [nodes, nodeById, patientId, generations, structure.order, structure] as const;
+    expect(bits(placePositions(...args))).toEqual(bits(referencePlacePositions(...args)));
+  });
+
   it('gives exactly the positions of the plain map-based placement, for any order of any family', () => {
     fc.assert(
       fc.property(

@@ -565,17 +565,21 @@ function unionHeights(p: Placement, s: Scratch, unionNodes: Int32Array): void {
   const { generation } = p.d;
   // Union points interfere only at the same x: group the union records by x, each group in input order.
   const count = unionNodes.length;
-  const places = s.list;
-  const key = s.lo;
+  // The columns below are indexed by union record; records outnumber node numbers only when ids repeat, and such
+  // lists get columns of their own.
+  const roomy = count <= s.lo.length;
+  const places = roomy ? s.list : new Int32Array(count + 1);
+  const key = roomy ? s.lo : new Float64Array(count);
+  const sortScratch = roomy ? s.sortScratch : new Int32Array(count + 1);
+  const takenY = roomy ? s.hi : new Float64Array(count);
   for (let k = 0; k < count; k++) {
     places[k] = k;
     const id = unionNodes[k];
     key[k] = has[id] ? x[id] : 0;
   }
-  sortByKey(places, count, key, s.sortScratch);
+  sortByKey(places, count, key, sortScratch);
   const levelMark = s.markA;
   const levelStamp = s.levelStamp;
-  const takenY = s.hi;
   for (let g = 0; g < count; ) {
     let end = g + 1;
     while (end < count && key[places[end]] === key[places[g]]) end++;
