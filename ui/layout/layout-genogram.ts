@@ -73,7 +73,7 @@ export class LayoutSearch {
   private readonly scoring: ScoreBasis;
   /** Candidate orders met again (the two branches of the search often try the same ones) are not placed twice. */
   private readonly seen = new Map<string, Evaluation>();
-  private drawings_: SearchDrawings | undefined;
+  private searchDrawings: SearchDrawings | undefined;
   evaluations = 0;
 
   constructor(
@@ -115,7 +115,7 @@ export class LayoutSearch {
 
   /** The drawing of placements, made when the first one is scored. */
   get drawings(): SearchDrawings {
-    return (this.drawings_ ??= new SearchDrawings(this.nodes, this.links));
+    return (this.searchDrawings ??= new SearchDrawings(this.nodes, this.links));
   }
 
   /** Sweeps of the sibship moves; each accepted move changes the order the next one starts from. */
