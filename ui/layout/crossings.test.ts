@@ -115,6 +115,24 @@ describe('countCrossings', () => {
       { numRuns: 400 },
     );
   });
+
+  it('counts in bounded time a sloped line reaching a person placed by hand ten thousand billion units away', () => {
+    fc.assert(
+      fc.property(fc.array(randomLink, { maxLength: 25 }), fc.boolean(), (records, partner) => {
+        const links = records.map((r, i) =>
+          link(`l${i}`, r.segments, {
+            partner: r.partner,
+            exemptUnion: r.exemptUnion,
+            filiationFromUnion: !r.partner && r.filiationFromUnion && r.exemptUnion !== null,
+          }),
+        );
+        // Far below the drawing, and another line crossing its upper part.
+        links.push(link('far', [seg(5, 5, 35, 1e13), seg(0, 30, 60, 1e13 - 1)], { partner }));
+        expect(countCrossings(links)).toEqual(allPairs(links));
+      }),
+      { numRuns: 100 },
+    );
+  });
 });
 
 describe('structuralCrossings', () => {

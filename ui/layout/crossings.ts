@@ -429,11 +429,17 @@ function countSloped(links: readonly CountedLink[], sloped: readonly Sloped[]): 
   const count = sloped.length;
   const lowX = new Float64Array(count);
   const highX = new Float64Array(count);
-  const buckets = new Map<number, SlopedBucket>();
+  let span = 0;
   for (let i = 0; i < count; i++) {
     const s = sloped[i].segment;
     lowX[i] = s.x1 < s.x2 ? s.x1 : s.x2;
     highX[i] = s.x1 < s.x2 ? s.x2 : s.x1;
+    span += Math.floor(sloped[i].bottom / BUCKET) - Math.floor(sloped[i].top / BUCKET) + 1;
+  }
+  // A person placed by hand far away (a pinned position of 10^12) stretches a line over billions of buckets.
+  if (!(span <= MOST_BUCKET_ENTRIES)) return countSlopedPairwise(links, sloped, lowX, highX);
+  const buckets = new Map<number, SlopedBucket>();
+  for (let i = 0; i < count; i++) {
     const last = Math.floor(sloped[i].bottom / BUCKET);
     for (let b = Math.floor(sloped[i].top / BUCKET); b <= last; b++) {
       let bucket = buckets.get(b);
@@ -446,6 +452,10 @@ function countSloped(links: readonly CountedLink[], sloped: readonly Sloped[]): 
     bucket.members.sort((a, b) => lowX[a] - lowX[b]);
     bucket.minX = Float64Array.from(bucket.members, (i) => lowX[i]);
   }
+  // A segment visits the buckets that exist within its height, found in the sorted list of their numbers rather than
+  // by counting through every number between its ends.
+  const numbers = Float64Array.from(buckets.keys()).sort();
+  const bucketList = Array.from(numbers, (b) => buckets.get(b)!);
 
   // The pair of a segment and a sloped one sharing several buckets is met once per bucket; count it once.
   const lastSeenBy = new Int32Array(count).fill(-1);
@@ -463,9 +473,8 @@ function countSloped(links: readonly CountedLink[], sloped: readonly Sloped[]): 
       const left = segment.x1 < segment.x2 ? segment.x1 : segment.x2;
       const right = segment.x1 < segment.x2 ? segment.x2 : segment.x1;
       const last = Math.floor(bottom / BUCKET);
-      for (let b = Math.floor(top / BUCKET); b <= last; b++) {
-        const bucket = buckets.get(b);
-        if (!bucket) continue;
+      for (let at = lowerBound(numbers, Math.floor(top / BUCKET)); at < numbers.length && numbers[at] <= last; at++) {
+        const bucket = bucketList[at];
         const { members, minX } = bucket;
         for (let k = lowerBound(minX, left - bucket.maxWidth); k < members.length && minX[k] <= right; k++) {
           const i = members[k];
@@ -480,6 +489,41 @@ function countSloped(links: readonly CountedLink[], sloped: readonly Sloped[]): 
           if (slopedLink.partner || link.partner) conj++;
           else fil++;
         }
+      }
+    }
+  }
+  return { fil, conj };
+}
+
+/** Beyond this many bucket entries, sloped segments are compared with every segment whose box meets theirs. */
+const MOST_BUCKET_ENTRIES = 1 << 22;
+
+function countSlopedPairwise(
+  links: readonly CountedLink[],
+  sloped: readonly Sloped[],
+  lowX: Float64Array,
+  highX: Float64Array,
+): CrossingCount {
+  let fil = 0;
+  let conj = 0;
+  let slopedIndex = 0;
+  for (let index = 0; index < links.length; index++) {
+    const link = links[index];
+    for (const segment of link.segments) {
+      const ownSloped = segment.y1 !== segment.y2 && segment.x1 !== segment.x2 ? slopedIndex++ : -1;
+      const top = segment.y1 < segment.y2 ? segment.y1 : segment.y2;
+      const bottom = segment.y1 < segment.y2 ? segment.y2 : segment.y1;
+      const left = segment.x1 < segment.x2 ? segment.x1 : segment.x2;
+      const right = segment.x1 < segment.x2 ? segment.x2 : segment.x1;
+      // A pair of two sloped segments is counted once, from the second of the two.
+      const end = ownSloped === -1 ? sloped.length : ownSloped;
+      for (let i = 0; i < end; i++) {
+        const s = sloped[i];
+        if (highX[i] < left || lowX[i] > right || s.bottom < top || s.top > bottom || s.link === index) continue;
+        const slopedLink = links[s.link];
+        if (exemptPair(slopedLink, link) || !crossProperly(s.segment, segment)) continue;
+        if (slopedLink.partner || link.partner) conj++;
+        else fil++;
       }
     }
   }

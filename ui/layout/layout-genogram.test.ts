@@ -87,6 +87,19 @@ describe('layoutGenogram', () => {
     expect(result.places.find((n) => n.id === 'node-6')).toBe(pinned);
   });
 
+  it.each([
+    [120, 1e13],
+    [1e300, 230],
+  ])('lays out a family with a person pinned as far as (%d, %d), which a file may hold', (x, y) => {
+    const family = syntheticFamily(60, 2);
+    const nodes = (family.nodes as LayoutNode[]).map((node, i) =>
+      i === 7 ? { ...node, position: { x, y }, data: { ...node.data, metadata: { ...node.data?.metadata, pinned: true } } } : node,
+    );
+    const result = layoutGenogram(nodes, family.edges as never);
+    expect(result.places).toHaveLength(nodes.length);
+    expect(result.places[7]).toBe(nodes[7]);
+  });
+
   it('gives the same output for the same input and never changes its input', () => {
     const doc = deepFreeze(syntheticFamily(80, 3));
     const first = layoutGenogram(doc.nodes, doc.edges);
