@@ -124,7 +124,7 @@ export function benchLayoutSize(persons: number): LayoutBenchLine {
   let result = layoutGenogram(nodes, links);
   const firstMs = performance.now() - firstStart;
   for (let i = 0; i < WARM_UP_RUNS && performance.now() - firstStart < WARM_UP_MS; i++) result = layoutGenogram(nodes, links);
-  const layoutMs = timeWarmRuns(large ? 5 : 15, () => {
+  const layoutMs = timeWarmRuns(large ? 9 : 25, () => {
     result = layoutGenogram(nodes, links);
   });
 
