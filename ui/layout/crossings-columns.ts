@@ -169,6 +169,13 @@ export class ColumnCounter {
     this.exemptChildren = exemptChildren;
   }
 
+  /** A children's line and a couple line of the same union are never compared. */
+  private exempted(a: number, b: number): boolean {
+    const { exempt, fromUnion, partner } = this;
+    if (exempt[a] < 0 || exempt[a] !== exempt[b]) return false;
+    return (fromUnion[a] === 1 && partner[b] === 1) || (fromUnion[b] === 1 && partner[a] === 1);
+  }
+
   /** The crossings of these segments (link k's are linkStart[k] … linkStart[k + 1] − 1), or null (see above). */
   count(seg: Columns, linkStart: Int32Array): CrossingCount | null {
     const linkCount = linkStart.length - 1;
@@ -570,7 +577,7 @@ export class ColumnCounter {
    */
   private slopedFromGrid(seg: Columns): void {
     const { x1, y1, x2, y2 } = seg;
-    const { sloped, partner, exempt, fromUnion, type, lowX, highX, slopedOf, seenBy, linkOf: links } = this;
+    const { sloped, partner, type, lowX, highX, slopedOf, seenBy, linkOf: links } = this;
     const { slopedTop, slopedBottom, segmentTop, segmentBottom, bucketWidth: width, cellHead, columns } = this;
     const { horizontals, headH, orderH, firstBucket } = this;
     const heights = this.heightRanks.sorted;
@@ -603,10 +610,7 @@ export class ColumnCounter {
           // Compared when i's least x reaches j's in j's bucket.
           if (low < left - width[Math.floor(heights[r] / BUCKET) - firstBucket]) continue;
           const link = links[j];
-          if (other === link) continue;
-          if (exempt[other] >= 0 && exempt[other] === exempt[link]) {
-            if ((fromUnion[other] && partner[link]) || (fromUnion[link] && partner[other])) continue;
-          }
+          if (other === link || this.exempted(other, link)) continue;
           if (!crossesProperly(x1, y1, x2, y2, i, j)) continue;
           if (partner[other] || partner[link]) conj++;
           else fil++;
@@ -635,10 +639,7 @@ export class ColumnCounter {
             if (!compared) continue;
             if (type[j] === SLOPED && slopedOf[j] <= q) continue;
             const link = links[j];
-            if (other === link) continue;
-            if (exempt[other] >= 0 && exempt[other] === exempt[link]) {
-              if ((fromUnion[other] && partner[link]) || (fromUnion[link] && partner[other])) continue;
-            }
+            if (other === link || this.exempted(other, link)) continue;
             if (!crossesProperly(x1, y1, x2, y2, i, j)) continue;
             if (partner[other] || partner[link]) conj++;
             else fil++;
