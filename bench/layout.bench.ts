@@ -41,17 +41,27 @@ function median(values: number[]): number {
 
 function timeRuns(runs: number, warmUp: number, run: () => void): number {
   for (let i = 0; i < warmUp; i++) run();
-  return timeWarmRuns(runs, run);
+  return timeWarmRuns(runs, () => undefined, run);
 }
 
-function timeWarmRuns(runs: number, run: () => void): number {
+/** The median time of `run`, each run given a new input from `prepare`, which is not timed. */
+function timeWarmRuns<T>(runs: number, prepare: () => T, run: (input: T) => void): number {
   const times: number[] = [];
   for (let i = 0; i < runs; i++) {
+    const input = prepare();
     const start = performance.now();
-    run();
+    run(input);
     times.push(performance.now() - start);
   }
   return median(times);
+}
+
+/**
+ * The family as an edit hands it to the layout: the same records in new lists. The layout keeps what it works out
+ * once per document against these lists, which no real edit reuses, so each run gets lists of its own.
+ */
+function asEdited(nodes: readonly LayoutNode[], links: readonly LayoutLink[]): { nodes: LayoutNode[]; links: LayoutLink[] } {
+  return { nodes: [...nodes], links: [...links] };
 }
 
 function width(nodes: readonly LayoutNode[]): number {
@@ -123,10 +133,17 @@ export function benchLayoutSize(persons: number): LayoutBenchLine {
   const firstStart = performance.now();
   let result = layoutGenogram(nodes, links);
   const firstMs = performance.now() - firstStart;
-  for (let i = 0; i < WARM_UP_RUNS && performance.now() - firstStart < WARM_UP_MS; i++) result = layoutGenogram(nodes, links);
-  const layoutMs = timeWarmRuns(large ? 9 : 25, () => {
-    result = layoutGenogram(nodes, links);
-  });
+  for (let i = 0; i < WARM_UP_RUNS && performance.now() - firstStart < WARM_UP_MS; i++) {
+    const edited = asEdited(nodes, links);
+    result = layoutGenogram(edited.nodes, edited.links);
+  }
+  const layoutMs = timeWarmRuns(
+    large ? 9 : 25,
+    () => asEdited(nodes, links),
+    (edited) => {
+      result = layoutGenogram(edited.nodes, edited.links);
+    },
+  );
 
   const { source, names } = dotSource(family);
   let plain: string | null = null;
