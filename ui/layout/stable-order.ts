@@ -2,6 +2,7 @@
  * Sorting helpers for the placement's rows: the same outcome as a stable `Array.prototype.sort` by a numeric key,
  * computed with the typed arrays' native sort, which is several times faster than sorting with a compare function.
  */
+import { lowerBound } from './sorted-search.ts';
 
 /** Indices 0 … n − 1 ordered by key, equal keys in index order (a stable sort). */
 export function stableOrderByKey(keys: Float64Array): Int32Array {
@@ -15,7 +16,7 @@ export function stableOrderByKey(keys: Float64Array): Int32Array {
   }
   const used = new Int32Array(n);
   for (let i = 0; i < n; i++) {
-    const first = firstNotBelow(sorted, keys[i]);
+    const first = lowerBound(sorted, keys[i]);
     order[first + used[first]++] = i;
   }
   return order;
@@ -33,15 +34,4 @@ export function sortedByKey<T>(items: readonly T[], keyOf: (item: T) => number):
   const result = new Array<T>(items.length);
   for (let k = 0; k < order.length; k++) result[k] = items[order[k]];
   return result;
-}
-
-function firstNotBelow(sorted: Float64Array, v: number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (sorted[mid] < v) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
 }
