@@ -17,6 +17,7 @@
  */
 import type { CrossingCount } from './crossings.ts';
 import { NumberRanks } from './crossings-numbers.ts';
+import { upperBoundIn } from './dense-sort.ts';
 
 /** Segments as columns of numbers. */
 export interface Columns {
@@ -46,18 +47,6 @@ const HALF = 2 ** 20;
 function outOfRange(v: number): boolean {
   const m = Math.abs(v);
   return !(m <= 2 ** 40) || (m < 1e-100 && m !== 0);
-}
-
-/** The first index below `count` whose value is above v. */
-function upperBound(sorted: Float64Array, count: number, v: number): number {
-  let lo = 0;
-  let hi = count;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (sorted[mid] <= v) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
 }
 
 /**
@@ -599,7 +588,7 @@ export class ColumnCounter {
       // A horizontal segment crosses a sloped one only if its height lies strictly between the sloped one's ends.
       const ya = y1[i] < y2[i] ? y1[i] : y2[i];
       const yb = y1[i] < y2[i] ? y2[i] : y1[i];
-      for (let r = upperBound(heights, levels, ya); r < levels && heights[r] < yb; r++) {
+      for (let r = upperBoundIn(heights, 0, levels, ya); r < levels && heights[r] < yb; r++) {
         for (let e = headH[r]; e < headH[r + 1]; e++) {
           const j = horizontals[orderH[e]];
           const ax = x1[j];

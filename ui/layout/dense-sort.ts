@@ -155,6 +155,19 @@ function insertionSort(items: Int32Array, lo: number, sorted: number, hi: number
   }
 }
 
+/** Sorts values[0 … count − 1] ascending, by insertion: for short columns, or columns already nearly in order. */
+export function insertionSortValues(values: Float64Array, count: number): void {
+  for (let i = 1; i < count; i++) {
+    const v = values[i];
+    let j = i - 1;
+    while (j >= 0 && values[j] > v) {
+      values[j + 1] = values[j];
+      j--;
+    }
+    values[j + 1] = v;
+  }
+}
+
 /** The first place in values[from … to − 1] (ascending) whose value is at least v; to when none is. */
 export function lowerBoundIn(values: Float64Array, from: number, to: number, v: number): number {
   let lo = from;

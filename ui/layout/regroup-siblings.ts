@@ -6,7 +6,7 @@
  * sibling are moved next to the married block, on the side that crosses fewer foreign families on the way to the
  * parents.
  */
-import { lowerBoundIn, sortByKey, sortByKeyAndPlace, upperBoundIn } from './dense-sort.ts';
+import { insertionSortValues, lowerBoundIn, sortByKey, sortByKeyAndPlace, upperBoundIn } from './dense-sort.ts';
 import { CENTRING_OFFSET, type DenseBasis, type Placement, SIBLING_SPACING } from './placement-rules.ts';
 
 /** What regrouping needs of each filiation source that does not depend on the order being placed. */
@@ -512,19 +512,6 @@ function countInside(values: Float64Array, count: number, lo: number, hi: number
   let to = from;
   for (let steps = 0; steps < 8; steps++, to++) if (to === count || !(values[to] < hi)) return to - from;
   return lowerBoundIn(values, to, count, hi) - from;
-}
-
-/** Sorts values[0 … count − 1] ascending; for columns already nearly in order. */
-function insertionSortValues(values: Float64Array, count: number): void {
-  for (let i = 1; i < count; i++) {
-    const v = values[i];
-    let j = i - 1;
-    while (j >= 0 && values[j] > v) {
-      values[j + 1] = values[j];
-      j--;
-    }
-    values[j + 1] = v;
-  }
 }
 
 function indexOfId(values: Float64Array, ids: Int32Array, count: number, x: number, id: number): number {

@@ -2,10 +2,11 @@
  * The faults of a placement, each counted on its own, and their weighted sum. Lower is better.
  */
 import { structuralCrossings } from './crossings.ts';
+import { insertionSortValues } from './dense-sort.ts';
 import { type LayoutNode, type NodeId, isPersonNode, isUnplaced } from './graph.ts';
 import type { LayoutStructure } from './layout-order.ts';
 import type { LayoutLink } from './graph.ts';
-import { lowerBound } from './sorted-search.ts';
+import { lowerBound, upperBound } from './sorted-search.ts';
 
 export interface LayoutScore {
   /** Crossings between two structural lines of which neither is a couple line. */
@@ -280,22 +281,7 @@ export function scorePlacement(
 
 
 function countStrictlyInside(sorted: readonly number[], lo: number, hi: number): number {
-  if (!(lo < hi)) return 0;
-  let a = 0;
-  let b = sorted.length;
-  while (a < b) {
-    const mid = (a + b) >> 1;
-    if (sorted[mid] <= lo) a = mid + 1;
-    else b = mid;
-  }
-  const start = a;
-  b = sorted.length;
-  while (a < b) {
-    const mid = (a + b) >> 1;
-    if (sorted[mid] < hi) a = mid + 1;
-    else b = mid;
-  }
-  return a - start;
+  return lo < hi ? lowerBound(sorted, hi) - upperBound(sorted, lo) : 0;
 }
 
 /**
@@ -564,7 +550,8 @@ export function scorePositions(
       const n = children.length;
       for (let k = 0; k < n; k++) scratch[k] = x[children[k]];
       etr += stretchOfFirst(scratch, n);
-      sortFew(scratch, n);
+      // Sibships are small, where insertion beats a native sort call.
+      insertionSortValues(scratch, n);
       fra += intrudersBetween(scratch, n, rowY, rows, sibship.partners, x, y);
       continue;
     }
@@ -638,19 +625,6 @@ function stretchOfFirst(xs: Float64Array, n: number): number {
   }
   const excess = hi - lo - (n - 1) * WIDTH_UNIT;
   return excess > 0 ? excess / WIDTH_UNIT : 0;
-}
-
-/** Sorts the first n values ascending; sibships are small, where insertion beats a native sort call. */
-function sortFew(values: Float64Array, n: number): void {
-  for (let k = 1; k < n; k++) {
-    const v = values[k];
-    let j = k - 1;
-    while (j >= 0 && values[j] > v) {
-      values[j + 1] = values[j];
-      j--;
-    }
-    values[j + 1] = v;
-  }
 }
 
 /** Persons of the row strictly between neighbouring siblings (sorted xs), less the siblings' partners there. */
