@@ -10,7 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev brotli libsodium-dev
   libarchive-dev nlohmann-json3-dev libdbus-1-dev libgtest-dev libgmock-dev
   glib-networking xvfb xauth webkit2gtk-driver minisign graphviz chromium openssl
-  fonts-dejavu-core dbus-daemon
+  fonts-dejavu-core dbus-daemon xdotool
 )
 
 missing=()
