@@ -12,7 +12,9 @@ export default defineConfig({
   test: {
     include: ['ui/**/*.test.ts', 'ui/**/*.test.tsx', 'scripts/**/*.test.ts'],
     exclude: ['node_modules/**', 'e2e/**', 'bench/**', 'dist/**'],
+    // Pure modules run in Node; component tests put `// @vitest-environment happy-dom` on their first line.
     environment: 'node',
+    setupFiles: ['ui/screens/test-support/setup.ts'],
     testTimeout: 30_000,
   },
 });

@@ -1,0 +1,36 @@
+// Draws a screen for a component test inside the providers the application root gives every screen: services
+// (fakes by default), lock hooks, the message box, the confirmation dialog, the status region and the locale.
+import { render, type RenderOptions, type RenderResult } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import type { ReactElement, ReactNode } from 'react';
+import { AppFrame } from '../root/AppFrame.tsx';
+import { LockHooks } from '../root/lock-hooks.ts';
+import type { AppServices } from '../root/services.ts';
+import { fakeServices, type FakeServices } from './fake-services.ts';
+
+export interface RenderWithServicesOptions extends Omit<RenderOptions, 'wrapper'> {
+  services?: AppServices;
+  lockHooks?: LockHooks;
+}
+
+export interface RenderWithServicesResult<S extends AppServices> extends RenderResult {
+  services: S;
+  lockHooks: LockHooks;
+  user: ReturnType<typeof userEvent.setup>;
+}
+
+export function renderWithServices<S extends AppServices = FakeServices>(
+  ui: ReactElement,
+  options: RenderWithServicesOptions & { services?: S } = {},
+): RenderWithServicesResult<S> {
+  const services = (options.services ?? fakeServices()) as S;
+  const lockHooks = options.lockHooks ?? new LockHooks();
+  const user = userEvent.setup();
+  const Wrapper = ({ children }: { children?: ReactNode }) => (
+    <AppFrame services={services} lockHooks={lockHooks}>
+      {children}
+    </AppFrame>
+  );
+  const result = render(ui, { ...options, wrapper: Wrapper });
+  return { ...result, services, lockHooks, user };
+}
