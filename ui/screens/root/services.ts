@@ -6,6 +6,7 @@ import { getSetting, SETTING } from '../../storage/index.ts';
 import type { FileHost } from '../../storage/index.ts';
 import { windowEnvironment, type InactivityEnvironment } from '../../storage/inactivity-timer.ts';
 import { isDesktopShell } from '../../platform/host.ts';
+import { shellClient } from '../../platform/shell-bridge.ts';
 import { downloadJournal } from '../../platform/journal-download.ts';
 import { openExternalLink } from './external-link.ts';
 
@@ -66,6 +67,8 @@ export interface HostServices {
   openExternalLink(url: string): Promise<void>;
   /** Offers the error journal as a text file. */
   downloadJournal(): void;
+  /** Prints the page (what the print style sheet shows): the shell's print dialog, or the browser's. */
+  print(): Promise<void>;
   /** Asks the browser to keep the site's storage; never rejects. */
   requestPersistentStorage(): Promise<void>;
   /** The product version shown in about boxes and journal files. */
@@ -93,6 +96,11 @@ async function checkRealVault(): Promise<VaultCheck> {
   // Reading through the vault too keeps its own locked flag in step with what the root shows.
   await storage.readVaultConfig();
   return storage.isUnlocked() ? 'open' : 'locked';
+}
+
+async function printPage(): Promise<void> {
+  if (isDesktopShell()) await shellClient().call('webview.print');
+  else globalThis.print?.();
 }
 
 /**
@@ -145,6 +153,7 @@ export function realServices(alert: (message: string) => void = () => undefined)
       isDesktopShell,
       openExternalLink,
       downloadJournal: () => downloadJournal(),
+      print: printPage,
       requestPersistentStorage: () => storage.requestPersistentStorage(),
       appVersion: typeof __APP_VERSION__ === 'string' ? __APP_VERSION__ : '',
     },

@@ -101,6 +101,7 @@ export interface FakeServices extends AppServices {
     /** External addresses opened. */
     openedLinks: string[];
     journalDownloads: number;
+    prints: number;
     /** Records written, in order, as they settled. */
     writes: PatientRecord[];
   };
@@ -140,6 +141,7 @@ export function fakeServices(options: FakeServicesOptions = {}): FakeServices {
     alerts: [],
     openedLinks: [],
     journalDownloads: 0,
+    prints: 0,
     writes: [],
   };
   let gate: Promise<void> | null = null;
@@ -329,6 +331,9 @@ export function fakeServices(options: FakeServicesOptions = {}): FakeServices {
       },
       downloadJournal() {
         state.journalDownloads++;
+      },
+      async print() {
+        state.prints++;
       },
       requestPersistentStorage: async () => undefined,
       appVersion: '0.0.0-test',
