@@ -8,7 +8,7 @@ import { windowEnvironment, type InactivityEnvironment } from '../../storage/ina
 import { isDesktopShell } from '../../platform/host.ts';
 import { shellClient } from '../../platform/shell-bridge.ts';
 import { downloadJournal } from '../../platform/journal-download.ts';
-import { openExternalLink } from './external-link.ts';
+import { openExternalLink } from '../../platform/external-link.ts';
 
 /** Where the vault stands when the root asks at mount. */
 export type VaultCheck = 'setup' | 'locked' | 'open';
