@@ -5,7 +5,7 @@
 //
 // Types only. Changes here are additive: other screens code against these names.
 import type { ReactNode } from 'react';
-import type { AnalysisBadge, AnalysisResult, AnonymisationMode, CounterKey, Layer } from '../../analysis/index.ts';
+import type { AnalysisBadge, AnalysisResult, AnonymisationMode, Layer } from '../../analysis/index.ts';
 import type {
   ClinicalKey,
   ConsanguinityMode,
@@ -79,7 +79,8 @@ export interface WorkspaceView {
   /** Guard text shown in the link-mode bar after a refusal. */
   readonly pendingLinkMessage: string | null;
   readonly analysisOpen: boolean;
-  readonly activeCategory: CounterKey | null;
+  /** The isolated analysis key: a counter's, a missing field's or an inconsistency's `cle`. */
+  readonly activeCategory: string | null;
   readonly layersOpen: boolean;
   /** Attach persons whose branches are folded. */
   readonly folded: ReadonlySet<NodeId>;
@@ -146,6 +147,8 @@ export interface HouseholdDisplay {
   /** The stored label the frame stands for (its `data.label` may be a replacement under anonymisation). */
   readonly realLabel: string;
   readonly selected: boolean;
+  /** Outside the highlighted analysis category: drawn at opacity 0.15, without pointer events. */
+  readonly dimmed: boolean;
 }
 
 export interface DisplayedHousehold extends HouseholdFrame {
@@ -304,7 +307,12 @@ export interface WorkspaceOperations {
     a: NodeId,
     b: NodeId,
     quality: EmotionalType | undefined,
-    options: { readonly direction?: Direction; readonly origin: BuildOrigin },
+    options: {
+      readonly direction?: Direction;
+      readonly origin: BuildOrigin;
+      /** A twin kind makes a twin link (its quality is then `normale`); `normal` by default. */
+      readonly structuralType?: 'normal' | 'jumeaux' | 'jumeaux-mono';
+    },
   ): LinkId | null;
   /** A new union (a marriage) with a on its left and b on its right; the new union's id, or null when refused. */
   makeCouple(a: NodeId, b: NodeId, origin: BuildOrigin): NodeId | null;
@@ -362,7 +370,7 @@ export interface WorkspaceOperations {
   closeSheet(): void;
   /** Opening closes the layers panel and the sheet. */
   setAnalysisOpen(open: boolean): void;
-  setActiveCategory(key: CounterKey | null): void;
+  setActiveCategory(key: string | null): void;
   /** Opening closes the analysis panel and the sheet. */
   setLayersOpen(open: boolean): void;
   /** Folds or unfolds a person's branch; a selection inside a folded branch is cleared. */
