@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "downloads.h"
 #include "events.h"
+#include "external_link_gtk.h"
 #include "file_commands.h"
 #include "glib_ptr.h"
 #include "scheme_handler.h"
@@ -243,6 +244,7 @@ int run_application(const Config& config, const Options& options) {
     });
     register_event_commands(app.bridge, *app.events, config.window_label);
     register_window_commands(app.bridge, app.window, app.view);
+    register_external_link_command(app.bridge, app.window);
 
     if (auto s = set_up(app); !s) {
         std::fprintf(stderr, "vididezida: démarrage interrompu : %s\n", s.error().c_str());

@@ -8,6 +8,7 @@ using namespace vdz;
 TEST(Permissions, EveryRowOfTheMainWindowTableIsAllowed) {
     const char* rows[] = {"chemin_existe",
                           "ecrire_fichier_texte",
+                          "ouvrir_lien_externe",
                           "dialog.open",
                           "dialog.save",
                           "updater.check",

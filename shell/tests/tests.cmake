@@ -10,6 +10,7 @@ function(shell_test name)
 endfunction()
 
 shell_test(file_commands_test)
+shell_test(external_link_test)
 shell_test(asset_table_test)
 shell_test(permissions_test)
 shell_test(bridge_test)
