@@ -1,0 +1,375 @@
+// What the canvas, the image and the print preview draw, derived from the working document. Nothing here is stored.
+//
+// The derivation runs in stages, each memoised on the inputs it reads, so a change touches only the stages that
+// depend on it: selecting a person rebuilds the light per-node records and nothing else; typing a name re-runs the
+// anonymisation and the descriptions but keeps the kinship marks (which read only the links and which nodes exist)
+// and the drawing offsets (which read only positions and sizes).
+//
+// Order: anonymisation → household frames → settled couple fields → kinship marks → drawing offsets → accessible
+// descriptions → analysis dimming → folded branches removed. Kinship and offsets are computed on the whole document,
+// so folding a branch moves nothing that stays visible.
+import {
+  analysisBadges,
+  anonymiseDocument,
+  computeAnalysis,
+  findLayers,
+  hiddenIds,
+  type AnalysisBadge,
+  type AnalysisResult,
+  type AnonymisationMode,
+  type Layer,
+  decorateKinship,
+  isAnonymising,
+} from '../../analysis/index.ts';
+import {
+  applyCoupleFields,
+  describeLink,
+  describeLinkText,
+  describePerson,
+  describeUnion,
+  householdFrames,
+  isFocusableLink,
+  isPartnerLink,
+  patientIdOf,
+  type DisplayLink,
+  type GenogramDocument,
+  type GenogramNode,
+  type HouseholdFrame,
+  type Link,
+  type LinkId,
+  type NodeId,
+  type PersonNode,
+} from '../../model/index.ts';
+import { linkDateLabel, withDerivedOffsets } from '../../render/index.ts';
+import type {
+  DisplayedDocument,
+  DisplayedHousehold,
+  DisplayedLink,
+  DisplayedNode,
+  DisplayedPerson,
+  DisplayedUnion,
+} from './contracts.ts';
+
+/** The view state the derivation reads. */
+export interface DisplayInputs {
+  readonly document: GenogramDocument;
+  readonly anonymisation: AnonymisationMode;
+  readonly sizes: ReadonlyMap<NodeId, { readonly width: number; readonly height: number }>;
+  readonly selectedPersonId: NodeId | null;
+  readonly selectedLinkId: LinkId | null;
+  readonly selectedHousehold: string | null;
+  readonly renamingPersonId: NodeId | null;
+  readonly eventsShown: boolean;
+  readonly analysisOpen: boolean;
+  readonly activeCategory: string | null;
+  readonly folded: ReadonlySet<NodeId>;
+}
+
+/** Both forms: for the canvas, and for the image and print preview (no analysis badges or dimming). */
+export interface DisplayPair {
+  readonly displayed: DisplayedDocument;
+  readonly printable: DisplayedDocument;
+}
+
+// A cache of one result per stage, compared by the identity of each input.
+function memo<A extends readonly unknown[], R>(compute: (...args: A) => R): (...args: A) => R {
+  let last: { args: A; result: R } | null = null;
+  return (...args: A) => {
+    if (last && last.args.length === args.length && last.args.every((value, i) => Object.is(value, args[i]))) {
+      return last.result;
+    }
+    const result = compute(...args);
+    last = { args, result };
+    return result;
+  };
+}
+
+// Keys that change only when what a stage reads changes. Built in one pass over the nodes; cheap next to the
+// stages they spare (the kinship search, the offsets' geometry).
+function nodeSetKey(nodes: readonly GenogramNode[]): string {
+  let key = '';
+  for (const node of nodes) key += `${node.type === 'union' ? 'u' : 'p'}${node.id}\u0000`;
+  return key;
+}
+
+function geometryKey(nodes: readonly GenogramNode[], sizes: DisplayInputs['sizes']): string {
+  let key = '';
+  for (const node of nodes) {
+    const size = sizes.get(node.id);
+    key += `${node.id}\u0000${node.type}\u0000${node.position.x},${node.position.y}`;
+    if (node.type === 'genogram') key += `\u0000${node.data.metadata.identity.gender}\u0000${node.data.metadata.identity.lifeSymbol}`;
+    if (size) key += `,${size.width}x${size.height}`;
+    key += '\u0001';
+  }
+  return key;
+}
+
+function withSizes(nodes: readonly GenogramNode[], sizes: DisplayInputs['sizes']): readonly GenogramNode[] {
+  if (sizes.size === 0) return nodes;
+  return nodes.map((node) => {
+    const size = sizes.get(node.id);
+    return size && (node.width !== size.width || node.height !== size.height) ? { ...node, ...size } : node;
+  });
+}
+
+interface DrawnLinks {
+  /** Settled couple fields, kinship marks and offsets, on anonymised copies. */
+  readonly links: readonly DisplayLink[];
+  readonly descriptions: ReadonlyMap<LinkId, string>;
+  readonly focusable: ReadonlySet<LinkId>;
+}
+
+interface AnalysisView {
+  readonly result: AnalysisResult;
+  readonly badges: ReadonlyMap<NodeId, readonly AnalysisBadge[]>;
+}
+
+const NO_BADGES: readonly never[] = Object.freeze([]);
+
+/** The ids an analysis key isolates: a counter's, a missing field's or an inconsistency's (patterns and bonds do not). */
+export function isolatedIds(result: AnalysisResult, key: string | null): ReadonlySet<NodeId> | null {
+  if (key === null) return null;
+  const item =
+    result.compteurs.find((c) => c.cle === key) ?? result.manques.find((m) => m.cle === key) ?? result.incoherences.find((i) => i.cle === key);
+  return item ? new Set(item.noeuds) : null;
+}
+
+/**
+ * A deriver keeps the memo of each stage between calls; one per open workspace. `derive` gives the same objects back
+ * while nothing it reads has changed.
+ */
+export function createDisplayDeriver(): (inputs: DisplayInputs) => DisplayPair {
+  const anonymise = memo((nodes: readonly GenogramNode[], edges: readonly Link[], mode: AnonymisationMode) =>
+    anonymiseDocument(nodes, edges, mode),
+  );
+  const frames = memo((nodes: readonly GenogramNode[], sizes: DisplayInputs['sizes']) => householdFrames(withSizes(nodes, sizes)));
+  const coupleFields = memo((edges: readonly Link[]) => applyCoupleFields(edges));
+  // Kinship reads the links and which nodes are persons or unions; names and positions do not matter. The nodes
+  // are handed through `current` so they are not part of the memo's key.
+  let current: readonly GenogramNode[] = [];
+  const kinshipStage = memo((_key: string, links: readonly Link[]) => decorateKinship(current, links));
+  const kinship = (nodes: readonly GenogramNode[], links: readonly Link[]) => {
+    current = nodes;
+    return kinshipStage(nodeSetKey(nodes), links);
+  };
+  // Offsets read positions, sizes and the symbol's outline (gender and life symbol set the anchors).
+  const offsetsStage = memo((_key: string, links: readonly DisplayLink[]) => withDerivedOffsets(current, links) as readonly DisplayLink[]);
+  const offsets = (nodes: readonly GenogramNode[], sizes: DisplayInputs['sizes'], links: readonly DisplayLink[]) => {
+    const key = geometryKey(nodes, sizes);
+    current = withSizes(nodes, sizes);
+    return offsetsStage(key, links);
+  };
+
+  const linkTexts = memo((links: readonly DisplayLink[], shownNodes: readonly GenogramNode[]): DrawnLinks => {
+    const descriptions = new Map<LinkId, string>();
+    const focusable = new Set<LinkId>();
+    for (const link of links) {
+      descriptions.set(link.id, describeLinkText(describeLink(link, shownNodes, links), linkDateLabel(link.data) || null));
+      if (isFocusableLink(link, links)) focusable.add(link.id);
+    }
+    return { links, descriptions, focusable };
+  });
+  const personDescriptions = memo((shownNodes: readonly GenogramNode[]) => {
+    const descriptions = new Map<NodeId, string>();
+    for (const node of shownNodes) if (node.type === 'genogram') descriptions.set(node.id, describePerson(node));
+    return descriptions;
+  });
+
+  const layersOf = memo((nodes: readonly GenogramNode[], edges: readonly Link[]): readonly Layer[] =>
+    findLayers(nodes, edges, patientIdOf(nodes)),
+  );
+  const hiddenOf = memo((layers: readonly Layer[], folded: ReadonlySet<NodeId>) => hiddenIds(layers, folded));
+  const foldedCounts = memo((layers: readonly Layer[], folded: ReadonlySet<NodeId>) => {
+    const counts = new Map<NodeId, number>();
+    const visit = (list: readonly Layer[]) => {
+      for (const layer of list) {
+        if (folded.has(layer.attacheId)) counts.set(layer.attacheId, (counts.get(layer.attacheId) ?? 0) + layer.nbPersonnes);
+        visit(layer.enfants);
+      }
+    };
+    visit(layers);
+    return counts;
+  });
+  const analysisOf = memo((nodes: readonly GenogramNode[], edges: readonly Link[]): AnalysisView => {
+    const result = computeAnalysis(nodes, edges);
+    return { result, badges: analysisBadges(result.compteurs, nodes) };
+  });
+
+  const realById = memo((nodes: readonly GenogramNode[]) => new Map(nodes.map((node) => [node.id, node] as const)));
+
+  function build(inputs: DisplayInputs, withAnalysis: boolean): DisplayedDocument {
+    const { document } = inputs;
+    const shown = anonymise(document.nodes, document.edges, inputs.anonymisation);
+    const real = realById(document.nodes);
+    const drawn = linkTexts(
+      offsets(document.nodes, inputs.sizes, kinship(document.nodes, coupleFields(shown.edges))),
+      shown.nodes,
+    );
+    const descriptions = personDescriptions(shown.nodes);
+    const layers = layersOf(document.nodes, document.edges);
+    const hidden = hiddenOf(layers, inputs.folded);
+    const counts = foldedCounts(layers, inputs.folded);
+    const analysis = withAnalysis && inputs.analysisOpen ? analysisOf(document.nodes, document.edges) : null;
+    const isolated = analysis ? isolatedIds(analysis.result, inputs.activeCategory) : null;
+    const outside = (id: NodeId) => isolated !== null && !isolated.has(id);
+
+    // The couple selected through its union point: the link the union's click selects.
+    const selectedUnion = (() => {
+      if (inputs.selectedLinkId === null) return null;
+      const link = document.edges.find((l) => l.id === inputs.selectedLinkId);
+      return link && isPartnerLink(link) ? link.target : null;
+    })();
+
+    const nodes: DisplayedNode[] = [];
+    for (const frame of frames(shown.nodes, inputs.sizes)) {
+      const realLabel = shown.foyers.get(frame.data.label) ?? frame.data.label;
+      const members = shown.nodes.filter(
+        (n) => n.type === 'genogram' && !hidden.has(n.id) && (n.data.metadata.household ?? '').trim() === frame.data.label,
+      );
+      if (members.length === 0) continue;
+      // Folded members leave the frame: it is drawn again around those that stay.
+      const visibleFrame: HouseholdFrame =
+        members.length === shown.nodes.filter((n) => n.type === 'genogram' && (n.data.metadata.household ?? '').trim() === frame.data.label).length
+          ? frame
+          : householdFrames(withSizes(members, inputs.sizes))[0];
+      nodes.push({
+        ...visibleFrame,
+        display: {
+          realLabel,
+          selected: inputs.selectedHousehold !== null && inputs.selectedHousehold.trim() === realLabel,
+          dimmed: isolated !== null && !members.some((m) => isolated.has(m.id)),
+        },
+      } satisfies DisplayedHousehold);
+    }
+    const persons: DisplayedPerson[] = [];
+    for (const node of shown.nodes) {
+      if (hidden.has(node.id)) continue;
+      const size = inputs.sizes.get(node.id);
+      if (node.type === 'genogram') {
+        const renaming = inputs.renamingPersonId === node.id;
+        const realNode = real.get(node.id) as PersonNode | undefined;
+        const base = renaming && realNode ? realNode : node;
+        const person: DisplayedPerson = {
+          ...base,
+          ...(size ?? {}),
+          display: {
+            description: descriptions.get(node.id) ?? '',
+            eventsShown: inputs.eventsShown,
+            renaming,
+            realFirstName: realNode?.data.metadata.identity.firstName ?? '',
+            selected: inputs.selectedPersonId === node.id,
+            badges: analysis?.badges.get(node.id) ?? NO_BADGES,
+            dimmed: outside(node.id),
+            foldedCount: counts.get(node.id) ?? 0,
+          },
+        };
+        persons.push(person);
+        nodes.push(person);
+      } else {
+        nodes.push({
+          ...node,
+          ...(size ?? {}),
+          display: { description: describeUnion(), dimmed: outside(node.id), selected: selectedUnion === node.id },
+        } satisfies DisplayedUnion);
+      }
+    }
+    const edges: DisplayedLink[] = [];
+    for (const link of drawn.links) {
+      if (hidden.has(link.source) || hidden.has(link.target)) continue;
+      edges.push({
+        ...link,
+        display: {
+          description: drawn.descriptions.get(link.id) ?? '',
+          focusable: drawn.focusable.has(link.id),
+          selected: inputs.selectedLinkId === link.id,
+          dimmed: isolated !== null && !(isolated.has(link.source) && isolated.has(link.target)),
+        },
+      });
+    }
+    return {
+      nodes,
+      edges,
+      persons,
+      hiddenIds: hidden,
+      layers,
+      anonymised: isAnonymising(inputs.anonymisation),
+      analysis: analysis?.result ?? null,
+    };
+  }
+
+  // The outer stages: a new displayed document only when one of the inputs it reads changed.
+  const displayed = memo(
+    (
+      document: GenogramDocument,
+      anonymisation: AnonymisationMode,
+      sizes: DisplayInputs['sizes'],
+      selectedPersonId: NodeId | null,
+      selectedLinkId: LinkId | null,
+      selectedHousehold: string | null,
+      renamingPersonId: NodeId | null,
+      eventsShown: boolean,
+      analysisOpen: boolean,
+      activeCategory: string | null,
+      folded: ReadonlySet<NodeId>,
+    ) =>
+      build(
+        {
+          document,
+          anonymisation,
+          sizes,
+          selectedPersonId,
+          selectedLinkId,
+          selectedHousehold,
+          renamingPersonId,
+          eventsShown,
+          analysisOpen,
+          activeCategory,
+          folded,
+        },
+        true,
+      ),
+  );
+  // The documents draw neither selection, renaming nor analysis.
+  const printable = memo(
+    (
+      document: GenogramDocument,
+      anonymisation: AnonymisationMode,
+      sizes: DisplayInputs['sizes'],
+      eventsShown: boolean,
+      folded: ReadonlySet<NodeId>,
+    ) =>
+      build(
+        {
+          document,
+          anonymisation,
+          sizes,
+          selectedPersonId: null,
+          selectedLinkId: null,
+          selectedHousehold: null,
+          renamingPersonId: null,
+          eventsShown,
+          analysisOpen: false,
+          activeCategory: null,
+          folded,
+        },
+        false,
+      ),
+  );
+
+  return (inputs) => ({
+    displayed: displayed(
+      inputs.document,
+      inputs.anonymisation,
+      inputs.sizes,
+      inputs.selectedPersonId,
+      inputs.selectedLinkId,
+      inputs.selectedHousehold,
+      inputs.renamingPersonId,
+      inputs.eventsShown,
+      inputs.analysisOpen,
+      inputs.activeCategory,
+      inputs.folded,
+    ),
+    printable: printable(inputs.document, inputs.anonymisation, inputs.sizes, inputs.eventsShown, inputs.folded),
+  });
+}
