@@ -15,6 +15,8 @@ export function anyModalOpen(): boolean {
 export interface ModalProps {
   /** The visible title; the dialog is labelled by it. */
   title?: ReactNode;
+  /** A small line above the title (a brand name), not part of the dialog's name. */
+  eyebrow?: ReactNode;
   /** The id of the element that labels the dialog when it has no title (a confirmation's question). */
   labelledBy?: string;
   describedBy?: string;
@@ -37,6 +39,7 @@ export interface ModalProps {
 
 export function Modal({
   title,
+  eyebrow,
   labelledBy,
   describedBy,
   onCancel,
@@ -82,6 +85,7 @@ export function Modal({
         className={`kit-modal${className ? ` ${className}` : ''}`}
         style={{ maxWidth: width, ...style }}
       >
+        {eyebrow !== undefined && <p className="kit-modal-eyebrow">{eyebrow}</p>}
         {title !== undefined && (
           <h2 id={titleId} className="kit-modal-title">
             {title}

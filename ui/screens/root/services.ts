@@ -9,6 +9,7 @@ import { isDesktopShell } from '../../platform/host.ts';
 import { shellClient } from '../../platform/shell-bridge.ts';
 import { downloadJournal } from '../../platform/journal-download.ts';
 import { openExternalLink } from '../../platform/external-link.ts';
+import { browserTabChannel, type TabChannel } from './tab-channel.ts';
 
 /** Where the vault stands when the root asks at mount. */
 export type VaultCheck = 'setup' | 'locked' | 'open';
@@ -87,6 +88,8 @@ export interface AppServices {
   now(): number;
   /** What the inactivity watch listens to and how its checks are timed. */
   inactivity(): InactivityEnvironment;
+  /** The channel to the other tabs of the web host (locks, a vault made, the auto-lock delay); null when none. */
+  tabs(): TabChannel | null;
 }
 
 /** The vault check against the real settings store: a read failure rejects. */
@@ -96,6 +99,18 @@ async function checkRealVault(): Promise<VaultCheck> {
   // Reading through the vault too keeps its own locked flag in step with what the root shows.
   await storage.readVaultConfig();
   return storage.isUnlocked() ? 'open' : 'locked';
+}
+
+function onceOnly<T>(make: () => T): () => T {
+  let made = false;
+  let value: T;
+  return () => {
+    if (!made) {
+      value = make();
+      made = true;
+    }
+    return value;
+  };
 }
 
 async function printPage(): Promise<void> {
@@ -159,6 +174,7 @@ export function realServices(alert: (message: string) => void = () => undefined)
     },
     now: () => Date.now(),
     inactivity: windowEnvironment,
+    tabs: onceOnly(browserTabChannel),
   };
 }
 

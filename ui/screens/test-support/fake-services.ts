@@ -6,6 +6,7 @@ import type { FileHost } from '../../storage/index.ts';
 import type { InactivityEnvironment } from '../../storage/inactivity-timer.ts';
 import { createPatientNode } from '../../model/factories.ts';
 import type { AppServices, VaultCheck } from '../root/services.ts';
+import type { TabChannel } from '../root/tab-channel.ts';
 
 export const FAKE_PASSPHRASE = 'Cheval-Agrafe-Pile-42';
 export const FAKE_RECOVERY_CODE = 'ABCDE-FGHIJ-KLMNP-QRSTU';
@@ -23,6 +24,8 @@ export interface FakeServicesOptions {
   now?: number;
   /** The code `setUpVault` hands back when asked for one. */
   newRecoveryCode?: string;
+  /** The channel to other tabs; give channels of one `memoryTabBus()` to fakes standing for several tabs. */
+  tabs?: TabChannel | null;
 }
 
 /** A manual clock with the intervals of the inactivity watch: `advance` runs what falls due, in time order. */
@@ -340,6 +343,7 @@ export function fakeServices(options: FakeServicesOptions = {}): FakeServices {
     },
     now: () => clock.now(),
     inactivity: () => clock,
+    tabs: () => options.tabs ?? null,
   };
   return services;
 }
