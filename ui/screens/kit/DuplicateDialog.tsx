@@ -17,9 +17,11 @@ export interface DuplicateDialogProps {
   onConfirm(identity: DuplicateIdentity): Promise<void> | void;
   onCancel(): void;
   fallbackFocus?: FocusTarget;
+  /** Why the last attempt failed, shown above the buttons; the dialog stays open for another try. */
+  error?: string;
 }
 
-export function DuplicateDialog({ initial, onConfirm, onCancel, fallbackFocus }: DuplicateDialogProps) {
+export function DuplicateDialog({ initial, onConfirm, onCancel, fallbackFocus, error }: DuplicateDialogProps) {
   const [identity, setIdentity] = useState<DuplicateIdentity>({
     firstName: initial.firstName ?? '',
     lastName: initial.lastName ?? '',
@@ -68,6 +70,11 @@ export function DuplicateDialog({ initial, onConfirm, onCancel, fallbackFocus }:
           onChange={set('birthDate')}
           warning={translate('dossier.dupliquer.formatDate')}
         />
+        {error ? (
+          <p className="kit-dialog-error" role="alert">
+            {error}
+          </p>
+        ) : null}
         <div className="kit-dialog-buttons">
           <button type="button" className="kit-button" onClick={onCancel}>
             {translate('dossier.dupliquer.annuler')}
