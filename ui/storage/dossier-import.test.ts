@@ -6,6 +6,7 @@ import { base64ToBytes, bytesToBase64 } from './base64.ts';
 import { deriveKey, encryptText } from './cipher.ts';
 import { buildDossierFile } from './dossier-file.ts';
 import { importDossier, type ImportQuestions } from './dossier-import.ts';
+import { inPlaceReader as inPlaceReaderForTest } from './dossier-reader.ts';
 import { isEncryptedEnvelope, openEnvelope, sealExport } from './envelope.ts';
 import { freshStorage, TEST_ITERATIONS } from './test-support.ts';
 import { lockVault, setUpVault, unlockVault } from './vault.ts';
@@ -186,7 +187,7 @@ describe('import pipeline', () => {
     const sealed = await sealExport(plainText);
     freshStorage();
     const wrong = await importDossier(source(sealed), { place: 'home', questions: questions({ password: 'faux' }) });
-    expect(wrong).toMatchObject({ kind: 'refused', message: translate('accueil.restaurer.illisible'), reason: translate('coffre.err.dechiffrement') });
+    expect(wrong).toMatchObject({ kind: 'refused', message: translate('accueil.restaurer.echec', { detail: translate('imports.err.motDePasse') }) });
     const q = questions({ password: PASS });
     const right = await importDossier(source(sealed), { place: 'workspace', questions: q });
     expect(right.kind).toBe('imported');
@@ -221,7 +222,8 @@ describe('tampering', () => {
           bytes[position % bytes.length] ^= mask;
           const tampered = { ...envelope, [field]: bytesToBase64(bytes) };
           const outcome = await importDossier(source(JSON.stringify(tampered)), { place: 'workspace', questions: questions({ password: PASS }) });
-          expect(outcome).toEqual({ kind: 'refused', message: translate('imports.pasUnVididezida'), reason: translate('coffre.err.dechiffrement') });
+          const reason = translate('imports.err.fichierChiffreAbime');
+          expect(outcome).toEqual({ kind: 'refused', message: translate('imports.echec', { motif: reason }), reason });
         },
       ),
       { numRuns: 40 },
@@ -235,7 +237,77 @@ describe('tampering', () => {
     data[data.length - 1] ^= 1;
     const q = questions({ password: PASS });
     const outcome = await importDossier(source(JSON.stringify({ ...envelope, data: bytesToBase64(data) })), { place: 'home', questions: q });
-    expect(outcome).toMatchObject({ kind: 'refused', reason: translate('coffre.err.dechiffrement') });
+    expect(outcome).toMatchObject({ kind: 'refused', reason: translate('imports.err.fichierChiffreAbime') });
     expect(q.asked).toEqual([translate('accueil.restaurer.motDePasse')]);
+  });
+});
+
+describe('each failure says what happened', () => {
+  async function sealedElsewhere(): Promise<Record<string, unknown>> {
+    await setUpVault(PASS, false);
+    const envelope = JSON.parse(await sealExport(plainText));
+    freshStorage();
+    return envelope;
+  }
+  async function firstForm(): Promise<Record<string, unknown>> {
+    const salt = crypto.getRandomValues(new Uint8Array(16));
+    const key = await deriveKey(PASS, salt, 2_000);
+    return { vault: 1, kdf: { salt: bytesToBase64(salt), iterations: 2_000 }, ...(await encryptText(key, plainText)) };
+  }
+  const flipLast = (text: string) => {
+    const bytes = base64ToBytes(text);
+    bytes[bytes.length - 1] ^= 1;
+    return bytesToBase64(bytes);
+  };
+
+  it.each([
+    ['a wrong password', async () => sealedElsewhere(), 'faux', 'imports.err.motDePasse'],
+    ['a damaged encrypted file', async () => {
+      const e = await sealedElsewhere();
+      return { ...e, data: flipLast(e.data as string) };
+    }, PASS, 'imports.err.fichierChiffreAbime'],
+    ['an encrypted file with a bad iteration count', async () => ({ ...(await sealedElsewhere()), kdf: { iterations: 0 } }), PASS, 'imports.err.fichierChiffreAbime'],
+    ['an encrypted file without its key entry', async () => ({ ...(await sealedElsewhere()), password: 'rien' }), PASS, 'imports.err.fichierChiffreAbime'],
+    ['a wrong password on a first-form file', firstForm, 'faux', 'coffre.err.dechiffrement'],
+  ])('%s', async (_case, make, password, key) => {
+    const text = JSON.stringify(await make());
+    for (const place of ['workspace', 'home'] as const) {
+      const outcome = await importDossier(source(text), { place, questions: questions({ password }) });
+      const detail = translate(key);
+      const message = place === 'workspace' ? translate('imports.echec', { motif: detail }) : translate('accueil.restaurer.echec', { detail });
+      expect(outcome).toEqual({ kind: 'refused', message, reason: detail });
+    }
+  });
+
+  it.each([null, ''])('says nothing when the password prompt is cancelled (%j)', async (password) => {
+    const text = JSON.stringify(await sealedElsewhere());
+    for (const place of ['workspace', 'home'] as const) {
+      expect(await importDossier(source(text), { place, questions: questions({ password }) })).toEqual({ kind: 'cancelled' });
+    }
+  });
+
+  it('says an encrypted file of a newer kind needs a newer program, asking nothing', async () => {
+    const q = questions({ password: PASS });
+    const outcome = await importDossier(source(JSON.stringify({ app: 'vididezida', vault: 3, data: 'xyz' })), { place: 'workspace', questions: q });
+    const reason = translate('imports.err.chiffrementInconnu', { version: '3' });
+    expect(outcome).toEqual({ kind: 'refused', message: translate('imports.echec', { motif: reason }), reason });
+    expect(q.asked).toEqual([]);
+  });
+
+  it('validates before the checksum: an invalid file whose checksum is wrong is refused without a question', async () => {
+    const bad = JSON.parse(plainText);
+    bad.nodes[0].position = null;
+    const q = questions({ confirm: true });
+    const outcome = await importDossier(source(JSON.stringify(bad)), { place: 'workspace', questions: q });
+    expect(outcome).toMatchObject({ kind: 'refused' });
+    expect(q.asked).toEqual([]);
+  });
+
+  it('hands a chosen file whole to the reader', async () => {
+    const read = vi.fn(inPlaceReaderForTest.read);
+    const file = new Blob([plainText], { type: 'application/json' });
+    const outcome = await importDossier(file, { place: 'home', questions: questions(), reader: { read } });
+    expect(outcome).toMatchObject({ kind: 'imported' });
+    expect(read.mock.calls[0][0]).toBe(file);
   });
 });

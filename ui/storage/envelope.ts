@@ -3,7 +3,7 @@ import { base64ToBytes } from './base64.ts';
 import { decryptText, deriveKey, encryptText } from './cipher.ts';
 import { unwrapKeyEntry } from './key-entry.ts';
 import { isConfigV2, isKeyEntry, type KeyEntry } from './vault-config.ts';
-import { sessionConfig, sessionKey, vaultConfigPresent, vaultParameters } from './vault-session.ts';
+import { sessionConfig, sessionKey, sessionKeys, vaultConfigPresent, vaultParameters } from './vault-session.ts';
 
 /** An exported dossier sealed under the master key; the password entry travels with it so another installation can open it. */
 export interface EnvelopeV2 {
@@ -52,52 +52,76 @@ export async function sealExport(text: string): Promise<string> {
   return JSON.stringify(envelope, null, 2);
 }
 
-export function isEncryptedEnvelope(value: unknown): boolean {
-  if (!value || typeof value !== 'object') return false;
-  const v = value as { vault?: unknown; data?: unknown };
-  return (v.vault === 1 || v.vault === 2) && typeof v.data === 'string';
-}
+export { isEncryptedEnvelope, unknownEnvelopeVersion } from './envelope-shape.ts';
 
-function damaged(): Error {
-  return new Error(translate('coffre.err.dechiffrement'));
+/** Why an encrypted file did not open. A wrong password and a damaged file look alike to AES-GCM under the first form. */
+export type EnvelopeFailure = 'cancelled' | 'wrong-password' | 'damaged' | 'wrong-password-or-damaged';
+
+/** A refusal of `openEnvelope`: its message is the vault's text, `reason` says which failure it was. */
+export class EnvelopeError extends Error {
+  constructor(
+    readonly reason: EnvelopeFailure,
+    message: string = translate(reason === 'cancelled' ? 'coffre.err.importChiffre' : 'coffre.err.dechiffrement'),
+  ) {
+    super(message);
+    this.name = 'EnvelopeError';
+  }
 }
 
 /**
- * Opens an encrypted file into its parsed dossier. The vault's own master key is tried first, which opens every
- * file exported from this vault whatever passphrase was current then; otherwise the password is asked.
+ * Opens an encrypted file into the text of the dossier inside. The vault's own master key is tried first, which
+ * opens every file exported from this vault whatever passphrase was current then; otherwise the password is asked.
+ * Failures reject with an `EnvelopeError` telling a cancelled prompt, a wrong password and a damaged file apart.
  */
-export async function openEnvelope(
+export async function openEnvelopeText(
   envelope: Record<string, unknown>,
   askPassword: () => Promise<string | null | undefined> | string | null | undefined,
-): Promise<unknown> {
-  const key = sessionKey();
-  if (key) {
+): Promise<string> {
+  for (const key of sessionKeys()) {
     const text = await decryptText(key, { iv: envelope.iv, data: envelope.data }).catch(() => null);
-    if (text !== null) return JSON.parse(text);
+    if (text !== null) return text;
   }
   const password = await askPassword();
-  if (!password) throw new Error(translate('coffre.err.importChiffre'));
+  if (!password) throw new EnvelopeError('cancelled');
 
   const kdf = envelope.kdf && typeof envelope.kdf === 'object' ? (envelope.kdf as Record<string, unknown>) : {};
   const iterations = Number(kdf.iterations);
   // Checked before any derivation: a hostile count would otherwise make the machine spin for minutes.
-  if (!Number.isInteger(iterations) || iterations < 1 || iterations > MAX_ITERATIONS) {
-    throw damaged();
-  }
+  if (!Number.isInteger(iterations) || iterations < 1 || iterations > MAX_ITERATIONS) throw new EnvelopeError('damaged');
+  if (typeof envelope.iv !== 'string' || typeof envelope.data !== 'string') throw new EnvelopeError('damaged');
 
+  if (envelope.vault === 2) {
+    if (!isKeyEntry(envelope.password)) throw new EnvelopeError('damaged');
+    const master = await unwrapKeyEntry(password, envelope.password, iterations).catch(() => null);
+    if (!master) throw new EnvelopeError('wrong-password');
+    // The password opened the key it wraps: a refusal now can only come from altered data.
+    return decryptText(master.key, { iv: envelope.iv, data: envelope.data }).catch(() => {
+      throw new EnvelopeError('damaged');
+    });
+  }
+  if (typeof kdf.salt !== 'string') throw new EnvelopeError('damaged');
+  let salt: Uint8Array<ArrayBuffer>;
   try {
-    let dataKey: CryptoKey;
-    if (envelope.vault === 2) {
-      if (!isKeyEntry(envelope.password)) throw damaged();
-      const master = await unwrapKeyEntry(password, envelope.password, iterations);
-      if (!master) throw damaged();
-      dataKey = master.key;
-    } else {
-      if (typeof kdf.salt !== 'string') throw damaged();
-      dataKey = await deriveKey(password, base64ToBytes(kdf.salt), iterations);
-    }
-    return JSON.parse(await decryptText(dataKey, { iv: envelope.iv, data: envelope.data }));
+    salt = base64ToBytes(kdf.salt);
   } catch {
-    throw damaged();
+    throw new EnvelopeError('damaged');
+  }
+  const key = await deriveKey(password, salt, iterations).catch(() => null);
+  if (!key) throw new EnvelopeError('damaged');
+  return decryptText(key, { iv: envelope.iv, data: envelope.data }).catch(() => {
+    throw new EnvelopeError('wrong-password-or-damaged');
+  });
+}
+
+/** `openEnvelopeText`, parsed. For files already checked elsewhere; imports go through `importDossier`. */
+export async function openEnvelope(
+  envelope: Record<string, unknown>,
+  askPassword: () => Promise<string | null | undefined> | string | null | undefined,
+): Promise<unknown> {
+  const text = await openEnvelopeText(envelope, askPassword);
+  try {
+    return JSON.parse(text);
+  } catch {
+    throw new EnvelopeError('damaged');
   }
 }

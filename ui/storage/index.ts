@@ -20,11 +20,31 @@ export {
   recoverWithCode,
 } from './vault.ts';
 export { normalizeRecoveryCode, generateRecoveryCode } from './recovery-code.ts';
-export { sealExport, isEncryptedEnvelope, openEnvelope } from './envelope.ts';
+export {
+  sealExport,
+  isEncryptedEnvelope,
+  unknownEnvelopeVersion,
+  openEnvelope,
+  openEnvelopeText,
+  EnvelopeError,
+  type EnvelopeFailure,
+} from './envelope.ts';
 export { buildDossierFile, checksumStatus, newerVersion, dossierFileName, fnv1a32, type ChecksumStatus } from './dossier-file.ts';
-export { validateDossier, IMPORT_LIMITS } from './dossier-validation.ts';
+export { validateDossier, textOf, IMPORT_LIMITS, type TextRef } from './dossier-validation.ts';
+export { dossierProblem } from './dossier-problems.ts';
+export { scanDossierText } from './dossier-scan.ts';
+export { readDossierText, type DossierReading, type ReadingOptions } from './dossier-reading.ts';
+export { defaultDossierReader, workerReader, inPlaceReader, type DossierReader } from './dossier-reader.ts';
 export { writeDossierFile } from './dossier-export.ts';
-export { importDossier, type ImportOutcome, type ImportPlace, type ImportQuestions, type ImportSource, type ImportedGenogram } from './dossier-import.ts';
+export {
+  importDossier,
+  type ImportOptions,
+  type ImportOutcome,
+  type ImportPlace,
+  type ImportQuestions,
+  type ImportSource,
+  type ImportedGenogram,
+} from './dossier-import.ts';
 export {
   backupSupported,
   readBackupState,

@@ -8,11 +8,16 @@ import type { VaultConfig } from './vault-config.ts';
  */
 interface Session {
   key: CryptoKey | null;
+  /**
+   * While the encryption key is being replaced, the key it replaces: records not yet sealed again are still under
+   * it. Null otherwise.
+   */
+  previousKey: CryptoKey | null;
   config: VaultConfig | null;
   locked: boolean;
 }
 
-const session: Session = { key: null, config: null, locked: false };
+const session: Session = { key: null, previousKey: null, config: null, locked: false };
 
 /** Cost and randomness used when keys are made. Tests lower the cost and fix the randomness; nothing else does. */
 export const vaultParameters: { iterations: number; random: RandomBytes } = {
@@ -33,12 +38,21 @@ export function sessionKey(): CryptoKey | null {
   return session.key;
 }
 
+/** The keys that may open a sealed item: the master key, then the key being replaced, if any. */
+export function sessionKeys(): CryptoKey[] {
+  const keys: CryptoKey[] = [];
+  if (session.key) keys.push(session.key);
+  if (session.key && session.previousKey) keys.push(session.previousKey);
+  return keys;
+}
+
 export function sessionConfig(): VaultConfig | null {
   return session.config;
 }
 
-export function putKeyInMemory(key: CryptoKey, config: VaultConfig): void {
+export function putKeyInMemory(key: CryptoKey, config: VaultConfig, previousKey: CryptoKey | null = null): void {
   session.key = key;
+  session.previousKey = previousKey;
   session.config = config;
   session.locked = false;
 }
@@ -49,6 +63,7 @@ export function refreshSessionConfig(config: VaultConfig): void {
 
 export function forgetKey(): void {
   session.key = null;
+  session.previousKey = null;
   session.config = null;
   session.locked = true;
 }
