@@ -1,0 +1,221 @@
+// The genogram canvas: a controlled canvas whose nodes and links come from the workspace's displayed document and
+// whose reports (clicks, drags, measured sizes) go back to the workspace's operations. The canvas changes nothing
+// by itself: its own selection, delete key and keyboard handling are off, and nothing can be connected by hand.
+import {
+  Background,
+  BackgroundVariant,
+  Controls,
+  ReactFlow,
+  ReactFlowProvider,
+  useReactFlow,
+  type EdgeTypes,
+  type NodeChangeset,
+  type NodeTypes,
+  type OnNodeDrag,
+} from '@xyflow/react';
+import '@xyflow/react/dist/base.css';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { translate } from '../../i18n/index.ts';
+import { useLocaleRender } from '../kit/use-locale-render.ts';
+import type { GenogramCanvasProps, NodeMove, NodeSize, WorkspaceApi } from '../workspace/contracts.ts';
+import { CanvasNodeActionsContext, type CanvasNodeActions } from './canvas-actions.ts';
+import { createFlowConverter, type MeasuredSizes } from './canvas-elements.ts';
+import { findCanvasElement } from './canvas-dom.ts';
+import { HouseholdNode } from './HouseholdNode.tsx';
+import type { CanvasFlowNode, RelationFlowEdge } from './node-data.ts';
+import { PersonNode } from './PersonNode.tsx';
+import { RelationEdge } from './RelationEdge.tsx';
+import { UnionNode } from './UnionNode.tsx';
+import './canvas.css';
+
+// Types at module scope: a new object on each render would make the canvas library remount every node.
+const nodeTypes: NodeTypes = { genogram: PersonNode, union: UnionNode, household: HouseholdNode };
+const edgeTypes: EdgeTypes = { relation: RelationEdge };
+
+export const ZOOM_LIMITS = { min: 0.5, max: 2 } as const;
+/** Fitting the whole genogram never enlarges it past its natural size. */
+const FIT_VIEW_OPTIONS = { padding: 0.12, maxZoom: 1 } as const;
+const PRO_OPTIONS = { hideAttribution: true } as const;
+/** Frames the focus may wait for a symbol brought into view before it is drawn. */
+const FOCUS_FRAMES = 10;
+
+function ariaLabels() {
+  return {
+    'node.a11yDescription.default': translate('canevas.aide.personne'),
+    'node.a11yDescription.keyboardDisabled': translate('canevas.aide.personne'),
+    'edge.a11yDescription.default': translate('canevas.aide.lien'),
+    'controls.ariaLabel': translate('canevas.commandes'),
+    'controls.zoomIn.ariaLabel': translate('canevas.zoomAvant'),
+    'controls.zoomOut.ariaLabel': translate('canevas.zoomArriere'),
+    'controls.fitView.ariaLabel': translate('canevas.toutVoir'),
+    'controls.interactive.ariaLabel': translate('canevas.commandes'),
+  };
+}
+
+function CanvasView({ workspace, children }: GenogramCanvasProps) {
+  const locale = useLocaleRender();
+  const latest = useRef<WorkspaceApi>(workspace);
+  useLayoutEffect(() => {
+    latest.current = workspace;
+  });
+  const ops = () => latest.current.ops;
+
+  const [convert] = useState(createFlowConverter);
+  const [measured, setMeasured] = useState<MeasuredSizes>(() => new Map());
+  const { nodes, edges } = useMemo(() => convert(workspace.displayed, measured), [convert, workspace.displayed, measured]);
+  const nodeTypeOf = useRef(new Map<string, string | undefined>());
+  nodeTypeOf.current = new Map(nodes.map((n) => [n.id, n.type]));
+
+  const flow = useReactFlow<CanvasFlowNode, RelationFlowEdge>();
+  const wrapper = useRef<HTMLDivElement>(null);
+
+  const onNodesChange = useCallback((changes: NodeChangeset<CanvasFlowNode>) => {
+    const moves: NodeMove[] = [];
+    const sizes: NodeSize[] = [];
+    const types = nodeTypeOf.current;
+    for (const change of changes) {
+      if (change.type === 'position' && change.position && types.get(change.id) !== 'household') {
+        moves.push({ id: change.id, position: change.position });
+      } else if (change.type === 'dimensions' && change.dimensions) {
+        sizes.push({ id: change.id, width: change.dimensions.width, height: change.dimensions.height });
+      }
+    }
+    if (moves.length > 0) ops().moveNodes(moves);
+    if (sizes.length > 0) {
+      setMeasured((before) => {
+        const next = new Map(before);
+        let changed = false;
+        for (const size of sizes) {
+          const old = before.get(size.id);
+          if (old?.width === size.width && old?.height === size.height) continue;
+          next.set(size.id, { width: size.width, height: size.height });
+          changed = true;
+        }
+        return changed ? next : before;
+      });
+      const reported = sizes.filter((size) => types.get(size.id) !== 'household');
+      if (reported.length > 0) ops().reportSizes(reported);
+    }
+  }, []);
+
+  const onNodeDragStart: OnNodeDrag<CanvasFlowNode> = useCallback((_event, _node, dragged) => {
+    ops().dragStart(dragged.map((n) => n.id));
+  }, []);
+  const onNodeDragStop: OnNodeDrag<CanvasFlowNode> = useCallback(() => ops().dragEnd(), []);
+
+  const onNodeClick = useCallback((_event: MouseEvent, node: CanvasFlowNode) => {
+    const { view } = latest.current;
+    if (node.type === 'genogram') {
+      if (view.pendingLink) ops().completeLinkMode(node.id);
+      else ops().selectPerson(node.id);
+    } else if (node.type === 'union') {
+      ops().selectUnion(node.id);
+    }
+  }, []);
+  const onNodeDoubleClick = useCallback((_event: MouseEvent, node: CanvasFlowNode) => {
+    if (node.type === 'genogram' && !latest.current.view.pendingLink) ops().selectPerson(node.id, { openSheet: true });
+  }, []);
+  const onEdgeClick = useCallback((_event: MouseEvent, edge: RelationFlowEdge) => ops().selectLink(edge.id), []);
+  const onPaneClick = useCallback(() => ops().clearSelection(), []);
+
+  // Enter or Space on a focused line selects it; the workspace's keys act on symbols only.
+  const onKeyDown = useCallback((event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key !== 'Enter' && event.key !== ' ') return;
+    const target = event.target as Element;
+    if (!target.classList?.contains('react-flow__edge')) return;
+    const id = target.getAttribute('data-id');
+    if (id === null) return;
+    event.preventDefault();
+    ops().selectLink(id);
+  }, []);
+
+  const nodeActions = useMemo<CanvasNodeActions>(
+    () => ({
+      commitName: (_id, text) => ops().commitRename(text),
+      cancelName: () => ops().cancelRename(),
+      selectHousehold: (label) => ops().selectHousehold(label),
+    }),
+    [],
+  );
+
+  useEffect(() => {
+    const focusNode = (id: string, framesLeft = FOCUS_FRAMES) => {
+      const root = wrapper.current;
+      const element = root ? findCanvasElement(root, '.react-flow__node', id) : null;
+      if (element instanceof HTMLElement) {
+        element.focus();
+        return;
+      }
+      if (framesLeft === FOCUS_FRAMES) {
+        // Only what is in view is drawn: bring the symbol into view first, then focus it once it is there.
+        const node = flow.getNode(id);
+        if (node) void flow.setCenter(node.position.x + 30, node.position.y + 30, { zoom: flow.getZoom(), duration: 0 });
+      }
+      if (framesLeft > 0) requestAnimationFrame(() => focusNode(id, framesLeft - 1));
+    };
+    return ops().registerCanvas({
+      centreOn: (point, zoom, durationMs) => void flow.setCenter(point.x, point.y, { zoom, duration: durationMs }),
+      focusNode: (id) => focusNode(id),
+      fitView: () => void flow.fitView(FIT_VIEW_OPTIONS),
+    });
+  }, [flow]);
+
+  const labels = useMemo(ariaLabels, [locale]);
+  const linkMode = workspace.view.pendingLink !== null;
+
+  return (
+    <CanvasNodeActionsContext.Provider value={nodeActions}>
+      <div ref={wrapper} className={`dd-canvas${linkMode ? ' dd-canvas--link-mode' : ''}`} onKeyDown={onKeyDown}>
+        <ReactFlow<CanvasFlowNode, RelationFlowEdge>
+          nodes={nodes as CanvasFlowNode[]}
+          edges={edges as RelationFlowEdge[]}
+          nodeTypes={nodeTypes}
+          edgeTypes={edgeTypes}
+          onNodesChange={onNodesChange}
+          onNodeDragStart={onNodeDragStart}
+          onNodeDragStop={onNodeDragStop}
+          onNodeClick={onNodeClick}
+          onNodeDoubleClick={onNodeDoubleClick}
+          onEdgeClick={onEdgeClick}
+          onPaneClick={onPaneClick}
+          fitView
+          fitViewOptions={FIT_VIEW_OPTIONS}
+          minZoom={ZOOM_LIMITS.min}
+          maxZoom={ZOOM_LIMITS.max}
+          panOnScroll
+          zoomOnScroll={false}
+          zoomOnPinch
+          zoomOnDoubleClick={false}
+          deleteKeyCode={null}
+          selectionKeyCode={null}
+          multiSelectionKeyCode={null}
+          panActivationKeyCode={null}
+          zoomActivationKeyCode={null}
+          disableKeyboardA11y
+          selectionOnDrag={false}
+          nodesConnectable={false}
+          edgesReconnectable={false}
+          connectOnClick={false}
+          nodesFocusable
+          edgesFocusable
+          elevateEdgesOnSelect={false}
+          onlyRenderVisibleElements
+          proOptions={PRO_OPTIONS}
+          ariaLabelConfig={labels}
+        >
+          <Background variant={BackgroundVariant.Dots} gap={22} size={1.4} color="#c5cfd9" />
+          <Controls showInteractive={false} fitViewOptions={FIT_VIEW_OPTIONS} position="bottom-right" />
+          {children}
+        </ReactFlow>
+      </div>
+    </CanvasNodeActionsContext.Provider>
+  );
+}
+
+export function GenogramCanvas(props: GenogramCanvasProps) {
+  return (
+    <ReactFlowProvider>
+      <CanvasView {...props} />
+    </ReactFlowProvider>
+  );
+}
