@@ -4,8 +4,11 @@ import { createContext, useContext, useEffect, useRef } from 'react';
 import { startInactivityTimer, type InactivityEnvironment } from '../../storage/inactivity-timer.ts';
 
 export interface AutoLockControl {
-  /** The stored delay in minutes (0: never), or undefined while not read or never stored (15 minutes apply). */
-  minutes: number | undefined;
+  /**
+   * The stored delay in minutes as read (0: never; undefined: never stored, 15 minutes apply). Anything but a finite
+   * number above 0 turns the watch off.
+   */
+  minutes: unknown;
   /** Stores the delay and restarts the watch with it. Rejects when storing failed (the delay still applies). */
   setMinutes(minutes: number): Promise<void>;
 }
