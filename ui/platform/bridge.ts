@@ -43,3 +43,16 @@ export async function writeInFolder(
   const path = await pathJoin([folder, fileName], client);
   await client.call('ecrire_fichier_texte', { chemin: path, contenu: text });
 }
+
+/**
+ * Removes a backup file that earlier versions named after the patient. The shell removes only files named as such
+ * backups were; a missing file is no failure.
+ */
+export async function removeNamedBackup(
+  folder: string,
+  fileName: string,
+  client: ShellClient = shellClient(),
+): Promise<void> {
+  const path = await pathJoin([folder, fileName], client);
+  await client.call('retirer_ancienne_sauvegarde', { chemin: path });
+}

@@ -7,6 +7,7 @@ export interface WritableFolderHandle {
   readonly name: string;
   queryPermission(descriptor: { mode: 'readwrite' }): Promise<PermissionState>;
   requestPermission(descriptor: { mode: 'readwrite' }): Promise<PermissionState>;
+  removeEntry?(name: string): Promise<void>;
   getFileHandle(name: string, options: { create: boolean }): Promise<{
     createWritable(): Promise<{ write(data: string): Promise<void>; close(): Promise<void>; abort?(): Promise<void> }>;
   }>;
@@ -57,4 +58,15 @@ export async function writeInHandle(handle: WritableFolderHandle, fileName: stri
     throw error;
   }
   await stream.close();
+}
+
+/** Removes the named file of the folder; a file already gone is no failure. */
+export async function removeInHandle(handle: WritableFolderHandle, fileName: string): Promise<void> {
+  if (typeof handle.removeEntry !== 'function') return;
+  try {
+    await handle.removeEntry(fileName);
+  } catch (error) {
+    if (error instanceof DOMException && error.name === 'NotFoundError') return;
+    throw error;
+  }
 }

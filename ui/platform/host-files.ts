@@ -1,10 +1,11 @@
 // What the interface needs from the host for files, chosen by host: the shell's dialogs and commands inside the
 // desktop shell, downloads and a directory handle in a browser.
-import { pathExists, pickFolder, saveJsonFile, writeInFolder } from './bridge.ts';
+import { pathExists, pickFolder, removeNamedBackup, saveJsonFile, writeInFolder } from './bridge.ts';
 import {
   directoryPickerAvailable,
   folderPermission,
   pickBrowserFolder,
+  removeInHandle,
   writeInHandle,
   type WritableFolderHandle,
 } from './browser-folder.ts';
@@ -69,5 +70,14 @@ export async function writeFileInFolder(folder: HostFolder, fileName: string, te
     await writeInFolder(folder.nativePath, fileName, text);
   } else {
     await writeInHandle(folder, fileName, text);
+  }
+}
+
+/** Removes a backup file of earlier versions (named after the patient) from the backup folder. */
+export async function removeFileInFolder(folder: HostFolder, fileName: string): Promise<void> {
+  if (isNativeFolder(folder)) {
+    await removeNamedBackup(folder.nativePath, fileName);
+  } else {
+    await removeInHandle(folder, fileName);
   }
 }

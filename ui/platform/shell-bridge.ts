@@ -12,6 +12,7 @@ export interface ShellCommands {
   chemin_existe: [args: { chemin: string }, result: boolean];
   ecrire_fichier_texte: [args: { chemin: string; contenu: string }, result: null];
   ouvrir_lien_externe: [args: { url: string }, result: null];
+  retirer_ancienne_sauvegarde: [args: { chemin: string }, result: null];
   'dialog.open': [
     args: { title?: string; directory?: boolean; multiple?: boolean; defaultPath?: string; filters?: readonly DialogFilter[] },
     result: string | string[] | null,

@@ -4,13 +4,14 @@ import { createPatientNode, createPersonNode } from '../model/factories.ts';
 import type { HostFolder } from '../platform/host-files.ts';
 import type { WritableFolderHandle } from '../platform/browser-folder.ts';
 import { decideBackupBadge, BADGE_COLOURS } from './backup-badge.ts';
-import { backupFileName } from './backup-file-name.ts';
+import { backupFileName, isBackupFileName } from './backup-file-name.ts';
 import { createBackupScheduler } from './backup-scheduler.ts';
 import {
   backupSupported,
   chooseBackupFolder,
   disableBackup,
   folderNameOf,
+  backupFileNameFor,
   readBackupState,
   reauthorizeBackupFolder,
   runBackup,
@@ -32,10 +33,12 @@ beforeEach(() => {
 /** A host whose folder checks and writes are recorded; `desktop` chooses native paths or handles. */
 function fakeHost(options: { desktop?: boolean; supported?: boolean; check?: 'ready' | 'off' | 'needs-permission'; chosen?: HostFolder | null; chooseError?: Error } = {}) {
   const writes: { folder: HostFolder; name: string; text: string }[] = [];
+  const removed: string[] = [];
   const saved: { name: string; text: string }[] = [];
   const alerts: string[] = [];
-  const host: FileHost & { writes: typeof writes; saved: typeof saved; alerts: string[] } = {
+  const host: FileHost & { writes: typeof writes; saved: typeof saved; alerts: string[]; removed: string[] } = {
     writes,
+    removed,
     saved,
     alerts,
     isDesktopShell: () => options.desktop ?? true,
@@ -53,6 +56,9 @@ function fakeHost(options: { desktop?: boolean; supported?: boolean; check?: 're
     writeFileInFolder: async (folder, name, text) => {
       writes.push({ folder, name, text });
     },
+    removeFileInFolder: async (_folder, name) => {
+      removed.push(name);
+    },
     alert: (message) => alerts.push(message),
   };
   return host;
@@ -69,7 +75,7 @@ describe('backup file names', () => {
     [{ id: 'patient-17-zz9', firstName: '', lastName: '' }, 'vididezida-sans-nom-t17zz9.json'],
     [{ id: '---', firstName: '日本', lastName: '' }, 'vididezida-sans-nom-x.json'],
     [{ id: 'abc', firstName: 'Ñandú', lastName: '~Ørsted' }, 'vididezida-nandu-rsted-abc.json'],
-  ])('names %j %s', (record, name) => {
+  ])('the named form of earlier versions for %j was %s', (record, name) => {
     expect(backupFileName(record)).toBe(name);
   });
 
@@ -140,7 +146,8 @@ describe('writing backups', () => {
     expect(await writeBackup(record, 'texte', host)).toBe(false);
     await chooseBackupFolder(host);
     expect(await writeBackup(record, 'texte', host)).toBe(true);
-    expect(host.writes).toEqual([{ folder: { nativePath: '/home/praticien/Sauvegardes/' }, name: 'vididezida-lea-roy-abcdef.json', text: 'texte' }]);
+    const name = await backupFileNameFor(record.id);
+    expect(host.writes).toEqual([{ folder: { nativePath: '/home/praticien/Sauvegardes/' }, name, text: 'texte' }]);
     host.writeFileInFolder = async () => {
       throw new Error('disque plein');
     };
@@ -160,6 +167,55 @@ describe('writing backups', () => {
     lockVault();
     expect(await runBackup(full, full, host)).toBe(false);
     expect(host.writes).toHaveLength(1);
+  });
+});
+
+describe('backup file names without patient names', () => {
+  const host = () => fakeHost();
+  const anne = { id: 'patient-1700000000000-k3x9q2', firstName: 'Anne', lastName: 'Durand' };
+
+  it('gives each dossier one stable name made of the product name and a random tail, kept over renames', async () => {
+    const h = host();
+    await chooseBackupFolder(h);
+    await writeBackup(anne, 'un', h);
+    await writeBackup({ ...anne, firstName: 'Annie', lastName: 'Martin' }, 'deux', h);
+    await writeBackup({ id: 'patient-2', firstName: 'Bruno', lastName: 'Roy' }, 'trois', h);
+    const [first, renamed, other] = h.writes.map((w) => w.name);
+    expect(isBackupFileName(first)).toBe(true);
+    expect(renamed).toBe(first);
+    expect(other).not.toBe(first);
+    for (const name of [first, other]) expect(name).toMatch(/^vididezida-[0-9a-z]{16}\.json$/);
+    expect(h.writes.map((w) => w.name).join(' ')).not.toMatch(/anne|annie|durand|martin|bruno|roy/i);
+    expect(await backupFileNameFor(anne.id)).toBe(first);
+  });
+
+  it('replaces the named file of earlier versions once the new one is written, and only once', async () => {
+    const h = host();
+    await chooseBackupFolder(h);
+    await writeBackup(anne, 'un', h);
+    await writeBackup(anne, 'deux', h);
+    expect(h.removed).toEqual(['vididezida-anne-durand-k3x9q2.json']);
+  });
+
+  it('tries the removal again at the next backup when it failed, and never removes before writing', async () => {
+    const h = host();
+    await chooseBackupFolder(h);
+    const order: string[] = [];
+    h.writeFileInFolder = async (_f, name) => void order.push(`write ${name}`);
+    h.removeFileInFolder = async () => {
+      order.push('remove');
+      throw new Error('dossier hors ligne');
+    };
+    expect(await writeBackup(anne, 'un', h)).toBe(true);
+    h.removeFileInFolder = async () => void order.push('remove');
+    await writeBackup(anne, 'deux', h);
+    await writeBackup(anne, 'trois', h);
+    expect(order.map((o) => o.split(' ')[0])).toEqual(['write', 'remove', 'write', 'remove', 'write']);
+  });
+
+  it('draws a new name in place of a stored value that is not one of its names', async () => {
+    await setSetting('fichier-sauvegarde:patient-9', { fichier: '../../.bashrc', ancienRetire: true });
+    expect(isBackupFileName(await backupFileNameFor('patient-9'))).toBe(true);
   });
 });
 

@@ -1,5 +1,6 @@
 import { isNativeFolder, type HostFolder } from '../platform/host-files.ts';
-import { backupFileName } from './backup-file-name.ts';
+import { isBackupFileName, legacyBackupFileName, newBackupFileName } from './backup-file-name.ts';
+import { secureRandomBytes, type RandomBytes } from './cipher.ts';
 import { buildDossierFile } from './dossier-file.ts';
 import { sealExport } from './envelope.ts';
 import { platformFileHost, type FileHost } from './file-host.ts';
@@ -77,6 +78,32 @@ export async function disableBackup(): Promise<BackupState> {
   return OFF;
 }
 
+/** What is kept per dossier beside the backup folder: its file name, and whether its named file of old is gone. */
+interface BackupFileEntry {
+  fichier: string;
+  ancienRetire: boolean;
+}
+
+async function readBackupFileEntry(recordId: string): Promise<BackupFileEntry | null> {
+  const stored = await getSetting<BackupFileEntry>(SETTING.backupFileOf + recordId);
+  return stored && typeof stored === 'object' && isBackupFileName(stored.fichier)
+    ? { fichier: stored.fichier, ancienRetire: stored.ancienRetire === true }
+    : null;
+}
+
+/**
+ * The dossier's backup file name: drawn at its first backup (the product name and a random tail) and kept, so every
+ * backup of the dossier replaces the same file whatever the patient is called, and the folder shows no name.
+ */
+export async function backupFileNameFor(recordId: string, random: RandomBytes = secureRandomBytes): Promise<string> {
+  const entry = await readBackupFileEntry(recordId);
+  if (entry) return entry.fichier;
+  const made: BackupFileEntry = { fichier: newBackupFileName(random), ancienRetire: false };
+  // Stored before the file is written: a file is never written under a name nothing remembers.
+  await setSetting(SETTING.backupFileOf + recordId, made, { strict: true });
+  return made.fichier;
+}
+
 /** Writes the text as the record's backup file; true when written. */
 export async function writeBackup(
   record: { id: string; firstName: string; lastName: string },
@@ -86,12 +113,34 @@ export async function writeBackup(
   const current = await readBackupState(host);
   if (current.state !== 'ready' || !current.handle) return false;
   try {
-    await host.writeFileInFolder(current.handle, backupFileName(record), text);
+    const name = await backupFileNameFor(record.id);
+    await host.writeFileInFolder(current.handle, name, text);
+    await retireNamedBackup(record, current.handle, host);
     return true;
   } catch (error) {
     console.error('Écriture de la sauvegarde automatique impossible :', error);
     return false;
   }
+}
+
+/**
+ * Once the dossier's file is written, the file earlier versions wrote under the patient's names goes: it would
+ * keep the name in the folder and an old full copy beside the new one. Tried after each backup until it succeeds.
+ */
+async function retireNamedBackup(
+  record: { id: string; firstName: string; lastName: string },
+  folder: HostFolder,
+  host: FileHost,
+): Promise<void> {
+  const entry = await readBackupFileEntry(record.id);
+  if (!entry || entry.ancienRetire || !host.removeFileInFolder) return;
+  try {
+    await host.removeFileInFolder(folder, legacyBackupFileName(record));
+  } catch (error) {
+    console.error('Retrait de l’ancienne sauvegarde nommée impossible :', error);
+    return;
+  }
+  await setSetting(SETTING.backupFileOf + record.id, { ...entry, ancienRetire: true });
 }
 
 /** One automatic backup: the dossier file, sealed by the vault when it is on, written to the folder. */

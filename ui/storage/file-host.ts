@@ -3,6 +3,7 @@ import {
   backupFolderAvailable,
   checkFolder,
   chooseFolder,
+  removeFileInFolder,
   saveDossierFile,
   writeFileInFolder,
   type FolderCheck,
@@ -21,6 +22,11 @@ export interface FileHost {
   checkFolder(folder: HostFolder): Promise<FolderCheck>;
   requestFolderPermission(handle: WritableFolderHandle): Promise<PermissionState>;
   writeFileInFolder(folder: HostFolder, fileName: string, text: string): Promise<void>;
+  /**
+   * Removes a backup file that earlier versions wrote under the patient's names; a missing file is no failure.
+   * Absent from hosts that cannot remove files (the backup then leaves such a file in place).
+   */
+  removeFileInFolder?(folder: HostFolder, fileName: string): Promise<void>;
   alert(message: string): void;
 }
 
@@ -32,5 +38,6 @@ export const platformFileHost: FileHost = {
   checkFolder,
   requestFolderPermission,
   writeFileInFolder,
+  removeFileInFolder,
   alert: (message) => globalThis.alert?.(message),
 };

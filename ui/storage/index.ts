@@ -53,11 +53,12 @@ export {
   disableBackup,
   writeBackup,
   runBackup,
+  backupFileNameFor,
   folderNameOf,
   type BackupState,
   type BackupStateName,
 } from './backup.ts';
-export { backupFileName } from './backup-file-name.ts';
+export { backupFileName, legacyBackupFileName, isBackupFileName } from './backup-file-name.ts';
 export { createBackupScheduler, BACKUP_DELAY_MS, type BackupScheduler } from './backup-scheduler.ts';
 export { exportReminderDue, EXPORT_REMINDER_DAYS } from './export-reminder.ts';
 export { decideBackupBadge, BADGE_COLOURS, type BackupBadge, type BadgeInput, type BadgeTone } from './backup-badge.ts';

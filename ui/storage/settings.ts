@@ -5,6 +5,8 @@ export const SETTING = {
   vaultConfig: 'vault-config',
   autoLockMinutes: 'auto-lock-minutes',
   backupFolder: 'auto-backup-directory-handle',
+  /** Followed by a record id: that dossier's backup file name (see `backupFileNameFor`). */
+  backupFileOf: 'fichier-sauvegarde:',
   recoveryTestedAt: 'epreuve-recuperation-le',
   homeInitials: 'accueil-initiales',
   siblingMigrationJournal: 'journal-migration-fratrie',
