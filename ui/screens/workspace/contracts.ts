@@ -98,6 +98,8 @@ export interface WorkspaceView {
   /** The last backup write failed and none has succeeded since. */
   readonly backupFailed: boolean;
   readonly exportReminder: boolean;
+  /** Raised by one each time a person is selected from the keyboard: the halo then gives its first button the focus. */
+  readonly haloFocusRequest: number;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

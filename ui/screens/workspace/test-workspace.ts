@@ -76,6 +76,7 @@ export const DEFAULT_VIEW: WorkspaceView = {
   backupState: 'off',
   backupFailed: false,
   exportReminder: false,
+  haloFocusRequest: 0,
 };
 
 // What each fake operation answers: nothing done, nothing created.
