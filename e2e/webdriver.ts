@@ -97,6 +97,11 @@ export class ShellSession {
     return command(this.base, method, `/session/${this.id}${path}`, body);
   }
 
+  /** Any command of this session by its path below the session (element lookups, clicks, key actions). */
+  request(method: string, path: string, body?: unknown): Promise<unknown> {
+    return this.send(method, path, body);
+  }
+
   url(): Promise<string> {
     return this.send('GET', '/url') as Promise<string>;
   }

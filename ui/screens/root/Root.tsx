@@ -177,8 +177,11 @@ function RootScreens({ services, lockHooks, termsStorage }: { services: AppServi
     <TourOverlay section={tour.section} index={tour.index} onStep={(next) => setTour(next)} onQuit={() => setTour(null)} />
   );
 
+  // `data-ecran` names the screen shown, a stable hook for journeys and tours.
   let screen;
+  let name: string;
   if (terms) {
+    name = 'cgv';
     screen = (
       <TermsScreen
         onAccept={() => {
@@ -188,10 +191,13 @@ function RootScreens({ services, lockHooks, termsStorage }: { services: AppServi
       />
     );
   } else if (vault.kind === 'checking') {
+    name = 'chargement';
     screen = <div className="root-loading">{translate('commun.chargement')}</div>;
   } else if (vault.kind === 'failed') {
+    name = 'coffre-erreur';
     screen = <VaultCheckFailed reason={vault.reason} onRetry={() => void checkVault()} onJournal={services.host.downloadJournal} />;
   } else if (vault.kind === 'setup') {
+    name = 'portail';
     screen = (
       <SetupPortal
         onReady={() => {
@@ -202,8 +208,10 @@ function RootScreens({ services, lockHooks, termsStorage }: { services: AppServi
       />
     );
   } else if (vault.kind === 'locked') {
+    name = 'verrou';
     screen = <LockScreen onUnlocked={() => setVault({ kind: 'open' })} />;
   } else if (openRecord !== null) {
+    name = 'dossier';
     screen = (
       <>
         <ErrorBoundary key={openRecord} onReset={() => setOpenRecord(null)} downloadJournal={services.host.downloadJournal}>
@@ -213,6 +221,7 @@ function RootScreens({ services, lockHooks, termsStorage }: { services: AppServi
       </>
     );
   } else {
+    name = 'accueil';
     screen = (
       <>
         <HomeScreen onOpenRecord={setOpenRecord} onStartTour={startTour} onLockNow={() => void lock()} />
@@ -224,7 +233,7 @@ function RootScreens({ services, lockHooks, termsStorage }: { services: AppServi
   return (
     <AutoLockContext.Provider value={autoLock}>
       {/* While locking, nothing beneath takes input: the edits in flight are being saved. */}
-      <div className="root-app" inert={locking || undefined}>
+      <div className="root-app" data-ecran={name} inert={locking || undefined}>
         {screen}
       </div>
     </AutoLockContext.Provider>
