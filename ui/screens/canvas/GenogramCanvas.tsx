@@ -165,7 +165,7 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
 
   return (
     <CanvasNodeActionsContext.Provider value={nodeActions}>
-      <div ref={wrapper} className={`dd-canvas${linkMode ? ' dd-canvas--link-mode' : ''}`} onKeyDown={onKeyDown}>
+      <div ref={wrapper} className={`dd-canvas${linkMode ? ' dd-canvas--link-mode' : ''}`} tabIndex={-1} onKeyDown={onKeyDown}>
         <ReactFlow<CanvasFlowNode, RelationFlowEdge>
           nodes={nodes as CanvasFlowNode[]}
           edges={edges as RelationFlowEdge[]}

@@ -1,0 +1,585 @@
+// The halo: quick controls around the selected person. One click adds a parent, a sibling, a partner or a child
+// (the new person selected, its first name being typed); the actions toolbar renames, changes the gender, pins,
+// folds, opens the sheet or deletes; the link button starts link mode. Blocked choices stay reachable by keyboard
+// and screen readers: they are marked `aria-disabled`, carry their reason as their description, and ignore
+// activation.
+import { NodeToolbar, Position, useOptionsStore, useViewport } from '@xyflow/react';
+import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode, type SyntheticEvent } from 'react';
+import { anonymiseDocument, flattenLayers } from '../../analysis/index.ts';
+import { displayName } from '../../core/person-labels.ts';
+import { translate } from '../../i18n/index.ts';
+import {
+  ABUSE_KINDS,
+  RELATIONSHIP_QUALITIES,
+  RELATIVE_KIND_GENDER,
+  relativeGuard,
+  type AbuseKind,
+  type Direction,
+  type Gender,
+  type GuardChoice,
+  type PersonNode,
+  type RelativeGuardResult,
+  type RelativeKind,
+} from '../../model/index.ts';
+import { personTexts } from '../../render/index.ts';
+import { focusCanvasNode } from '../canvas/canvas-dom.ts';
+import { useLocaleRender } from '../kit/use-locale-render.ts';
+import type { DisplayedPerson, HaloProps, PendingLink, WorkspaceApi } from '../workspace/contracts.ts';
+import { BinIcon, LayersIcon, LinkIcon, PadlockIcon, PencilIcon, PlusIcon, SheetIcon } from './halo-icons.tsx';
+import './halo.css';
+
+// --- Rules -------------------------------------------------------------------------------------------------------
+
+type Menu = 'parents' | 'link' | null;
+interface PendingChoice {
+  readonly kind: RelativeKind;
+  readonly choices: GuardChoice;
+}
+
+export type HaloGroup = 'parents' | 'partner' | 'actions' | 'link' | 'child';
+
+export interface HaloState {
+  readonly menu: Menu;
+  readonly choice: PendingChoice | null;
+  readonly abuse: AbuseKind | null;
+  readonly sheetOpen: boolean;
+  /** The document holds at least two persons. */
+  readonly canLink: boolean;
+}
+
+/** Which groups are shown: the first matching situation wins. */
+export function visibleHaloGroups(state: HaloState): ReadonlySet<HaloGroup> {
+  if (state.menu === 'link' || state.abuse !== null) return new Set(state.canLink ? ['link'] : []);
+  if (state.menu === 'parents') return new Set(['parents']);
+  if (state.choice?.kind === 'enfant') return new Set(['child']);
+  if (state.choice !== null) return new Set(['parents']);
+  const all: HaloGroup[] = ['parents', 'partner', 'actions', 'link', 'child'];
+  return new Set(all.filter((g) => (g !== 'actions' || !state.sheetOpen) && (g !== 'link' || state.canLink)));
+}
+
+/** The next gender of the halo's cycle: man, woman, none, man again; any other value starts the cycle over. */
+export function nextGender(gender: string | undefined): Gender {
+  if (gender === 'homme') return 'femme';
+  if (gender === 'femme') return '';
+  return 'homme';
+}
+
+function genderWords(gender: string | undefined): { letter: string; word: string } {
+  switch (gender) {
+    case 'homme':
+      return { letter: translate('halo.genreLettre.homme'), word: translate('halo.genre.homme') };
+    case 'femme':
+      return { letter: translate('halo.genreLettre.femme'), word: translate('halo.genre.femme') };
+    case 'non-binaire':
+      return { letter: translate('halo.genreLettre.nonBinaire'), word: translate('halo.genre.nonBinaire') };
+    default:
+      return { letter: translate('halo.genreLettre.indetermine'), word: translate('halo.genre.indetermine') };
+  }
+}
+
+const PARENT_KINDS: readonly RelativeKind[] = ['pere', 'mere'];
+const SIBLING_KINDS: readonly RelativeKind[] = ['frere', 'soeur', 'demi-frere', 'demi-soeur'];
+const ROLES: readonly { direction: Direction; key: string }[] = [
+  { direction: 'aToB', key: 'lien.sens.auteur' },
+  { direction: 'bToA', key: 'lien.sens.victime' },
+  { direction: 'mutuelle', key: 'lien.sens.reciproque' },
+];
+
+// --- Small parts -------------------------------------------------------------------------------------------------
+
+function stop(event: SyntheticEvent): void {
+  event.stopPropagation();
+}
+
+/** Presses inside the halo never reach the canvas: no panning, dragging or deselecting. */
+const shield = {
+  onPointerDown: stop,
+  onMouseDown: stop,
+  onClick: stop,
+  onDoubleClick: stop,
+  onWheel: stop,
+};
+
+interface EntryProps {
+  readonly label: ReactNode;
+  readonly onActivate: () => void;
+  /** Why the entry cannot be used; it is then marked unavailable and ignores activation. */
+  readonly blockedReason?: string;
+  readonly className?: string;
+  readonly icon?: ReactNode;
+  readonly title?: string;
+  readonly ariaLabel?: string;
+  readonly pressed?: boolean;
+  readonly expanded?: boolean;
+  readonly dataVisite?: string;
+  readonly first?: boolean;
+  readonly buttonRef?: (element: HTMLButtonElement | null) => void;
+}
+
+function Entry({ label, onActivate, blockedReason, className, icon, title, ariaLabel, pressed, expanded, dataVisite, first, buttonRef }: EntryProps) {
+  const reasonId = useId();
+  const blocked = blockedReason !== undefined;
+  return (
+    <button
+      ref={buttonRef}
+      type="button"
+      className={`dd-halo__button${className ? ` ${className}` : ''}${blocked ? ' dd-halo__button--blocked' : ''}`}
+      aria-disabled={blocked || undefined}
+      aria-describedby={blocked ? reasonId : undefined}
+      aria-label={ariaLabel}
+      aria-pressed={pressed}
+      aria-expanded={expanded}
+      title={blocked ? blockedReason : title}
+      data-visite={dataVisite}
+      data-halo-premier={first ? '' : undefined}
+      onClick={(event) => {
+        event.stopPropagation();
+        if (!blocked) onActivate();
+      }}
+    >
+      {icon}
+      <span className="dd-halo__text">{label}</span>
+      {blocked && (
+        <span id={reasonId} className="dd-halo__reason">
+          {blockedReason}
+        </span>
+      )}
+    </button>
+  );
+}
+
+/** Up and Down move between the entries of an open list; Home and End go to its ends. */
+function moveWithArrows(event: KeyboardEvent<HTMLElement>): void {
+  if (!['ArrowDown', 'ArrowUp', 'Home', 'End'].includes(event.key)) return;
+  const entries = [...event.currentTarget.querySelectorAll<HTMLButtonElement>('button')];
+  if (entries.length === 0) return;
+  event.preventDefault();
+  event.stopPropagation();
+  const at = entries.indexOf(document.activeElement as HTMLButtonElement);
+  const next =
+    event.key === 'Home'
+      ? 0
+      : event.key === 'End'
+        ? entries.length - 1
+        : (at + (event.key === 'ArrowDown' ? 1 : -1) + entries.length) % entries.length;
+  entries[next].focus();
+}
+
+function Panel({ label, children, className }: { label: string; children: ReactNode; className?: string }) {
+  return (
+    <div className={`dd-halo__panel${className ? ` ${className}` : ''}`} role="group" aria-label={label} onKeyDown={moveWithArrows}>
+      {children}
+    </div>
+  );
+}
+
+function Heading({ children }: { children: ReactNode }) {
+  return (
+    <div className="dd-halo__heading" aria-hidden="true">
+      {children}
+    </div>
+  );
+}
+
+function Section({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <div role="group" aria-label={title} className="dd-halo__section">
+      <Heading>{title}</Heading>
+      {children}
+    </div>
+  );
+}
+
+// --- The halo ------------------------------------------------------------------------------------------------------
+
+export function Halo({ workspace }: HaloProps) {
+  const id = workspace.view.selectedPersonId;
+  const person = id === null ? undefined : workspace.displayed.persons.find((p) => p.id === id);
+  if (!person) return null;
+  return <PersonHalo key={person.id} workspace={workspace} person={person} />;
+}
+
+function PersonHalo({ workspace, person }: { workspace: WorkspaceApi; person: DisplayedPerson }) {
+  useLocaleRender();
+  const { ops, view, document } = workspace;
+  const personId = person.id;
+  const [menu, setMenu] = useState<Menu>(null);
+  const [choice, setChoice] = useState<PendingChoice | null>(null);
+  const [abuse, setAbuse] = useState<AbuseKind | null>(null);
+  const domNode = useOptionsStore((s) => s.domNode);
+  const { zoom } = useViewport();
+  const openers = useRef(new Map<string, HTMLButtonElement | null>());
+  const lastOpener = useRef<string | null>(null);
+  const panel = useRef<HTMLDivElement>(null);
+
+  const real = document.nodes.find((n): n is PersonNode => n.id === personId && n.type === 'genogram');
+  // Names in choice lists and the role heading are those of the drawing (anonymised when anonymisation is on).
+  const named = useMemo(
+    () => anonymiseDocument(document.nodes, document.edges, view.anonymisation).nodes,
+    [document.nodes, document.edges, view.anonymisation],
+  );
+  const guard = (kind: RelativeKind): RelativeGuardResult => relativeGuard(kind, personId, named, document.edges);
+  const personCount = useMemo(() => document.nodes.filter((n) => n.type === 'genogram').length, [document.nodes]);
+  const state: HaloState = { menu, choice, abuse, sheetOpen: view.sheetOpen, canLink: personCount >= 2 };
+  const shown = visibleHaloGroups(state);
+  const anyOpen = menu !== null || choice !== null || abuse !== null;
+
+  // The dates drawn stacked above the symbol push the top groups up by one line, at the view's scale.
+  const stacked = useMemo(() => personTexts(person).empile, [person]);
+  const lift = stacked ? 12 * zoom : 0;
+
+  // A person selected from the keyboard hands the focus to the halo's first button.
+  useLayoutEffect(() => {
+    const active = globalThis.document?.activeElement;
+    if (!(active instanceof HTMLElement) || active.getAttribute('data-id') !== personId) return;
+    let keyboard = false;
+    try {
+      keyboard = active.matches(':focus-visible');
+    } catch {
+      keyboard = false;
+    }
+    if (keyboard) openers.current.get('first')?.focus();
+  }, [personId]);
+
+  // An opened list takes the focus on its first entry.
+  useEffect(() => {
+    if (!anyOpen) return;
+    panel.current?.querySelector<HTMLButtonElement>('.dd-halo__panel button')?.focus();
+  }, [menu, choice, abuse, anyOpen]);
+
+  const closeAll = (returnFocus: boolean) => {
+    setMenu(null);
+    setChoice(null);
+    setAbuse(null);
+    if (returnFocus) {
+      const opener = lastOpener.current ? openers.current.get(lastOpener.current) : null;
+      // The opener may be hidden now; it shows again once the lists are closed.
+      requestAnimationFrame(() => opener?.focus());
+    }
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key === 'Escape' && anyOpen && !view.modalOpen) {
+      // Escape closes the open list and goes no further (not to link mode, the sheet or the selection).
+      event.preventDefault();
+      event.stopPropagation();
+      closeAll(true);
+    }
+  };
+
+  const canvasRoot = () => domNode?.closest('.dd-canvas') ?? domNode ?? null;
+
+  const quickAdd = (kind: RelativeKind, option?: { key: GuardChoice['key']; id: string }) => {
+    const identity = real?.data.metadata.identity;
+    ops.addRelative(
+      personId,
+      kind,
+      {
+        firstName: '',
+        lastName: kind === 'conjoint' ? '' : (identity?.lastName ?? ''),
+        gender: RELATIVE_KIND_GENDER[kind] ?? '',
+        birthDate: '',
+        lifeSymbol: '',
+        ...(option ? { [option.key]: option.id } : {}),
+      },
+      'halo',
+    );
+  };
+
+  const ask = (kind: RelativeKind, opener: string) => {
+    const answer = guard(kind);
+    if (answer.blocked) return;
+    if (answer.choices) {
+      lastOpener.current = opener;
+      setMenu(null);
+      setChoice({ kind, choices: answer.choices });
+      return;
+    }
+    setMenu(null);
+    quickAdd(kind);
+  };
+
+  const startLinkMode = (pending: PendingLink) => {
+    closeAll(false);
+    ops.startLinkMode(pending);
+    // The keyboard goes on from the start person: arrows move to the other person, Enter completes.
+    const root = canvasRoot();
+    requestAnimationFrame(() => {
+      if (root) focusCanvasNode(root, personId);
+    });
+  };
+
+  const remove = async () => {
+    const root = canvasRoot();
+    const deleted = await ops.deletePerson(personId);
+    // The symbol and its halo are gone: the canvas keeps the focus rather than the page.
+    if (deleted && root instanceof HTMLElement) root.focus();
+  };
+
+  const registerOpener = (name: string) => (element: HTMLButtonElement | null) => {
+    openers.current.set(name, element);
+  };
+
+  const displayedFirstName = person.data.metadata.identity.firstName.trim();
+  const gender = real?.data.metadata.identity.gender ?? person.data.metadata.identity.gender;
+  const words = genderWords(gender);
+  const pinned = real?.data.metadata.pinned === true;
+  const layer = flattenLayers(workspace.displayed.layers).find((l) => l.attacheId === personId);
+  const folded = view.folded.has(personId);
+  const foldCount = folded ? person.display.foldedCount || (layer?.nbPersonnes ?? 0) : (layer?.nbPersonnes ?? 0);
+
+  const choiceList = choice && (
+    <Panel label={choice.choices.prompt} className={choice.kind === 'enfant' ? 'dd-halo__panel--below' : 'dd-halo__panel--above'}>
+      <Heading>{choice.choices.prompt}</Heading>
+      {choice.choices.options.map((option) => (
+        <Entry
+          key={option.id}
+          label={option.label}
+          onActivate={() => {
+            setChoice(null);
+            quickAdd(choice.kind, { key: choice.choices.key, id: option.id });
+          }}
+        />
+      ))}
+      <Entry className="dd-halo__button--quiet" label={translate('halo.annuler')} onActivate={() => closeAll(true)} />
+    </Panel>
+  );
+
+  const parentsMenu = menu === 'parents' && (
+    <Panel label={translate('halo.parentsFratrie')} className="dd-halo__panel--under">
+      <Section title={translate('halo.parents')}>
+        {PARENT_KINDS.map((kind) => (
+          <Entry key={kind} label={translate(`lien.type.${kind}`)} blockedReason={guard(kind).reason} onActivate={() => ask(kind, 'parents')} />
+        ))}
+      </Section>
+      <hr className="dd-halo__separator" />
+      <Section title={translate('halo.fratrie')}>
+        {SIBLING_KINDS.map((kind) => {
+          const answer = guard(kind);
+          return (
+            <Entry
+              key={kind}
+              label={translate(`lien.type.${kind}`)}
+              blockedReason={answer.blocked ? answer.reason : undefined}
+              onActivate={() => ask(kind, 'parents')}
+            />
+          );
+        })}
+      </Section>
+    </Panel>
+  );
+
+  const roleList = abuse !== null && (
+    <Panel label={translate('halo.role', { maltraitance: translate(`lien.maltraitance.${abuse}`), nom: displayedFirstName || translate('halo.cettePersonne') })} className="dd-halo__panel--under">
+      <Heading>
+        {translate('halo.role', { maltraitance: translate(`lien.maltraitance.${abuse}`), nom: displayedFirstName || translate('halo.cettePersonne') })}
+      </Heading>
+      {ROLES.map((role) => (
+        <Entry
+          key={role.direction}
+          label={translate(role.key)}
+          onActivate={() =>
+            startLinkMode({ kind: 'direct', value: abuse, label: translate(`lien.maltraitance.${abuse}`), direction: role.direction })
+          }
+        />
+      ))}
+      <Entry
+        className="dd-halo__button--quiet"
+        label={translate('lien.sens.retour')}
+        onActivate={() => {
+          setAbuse(null);
+          setMenu('link');
+        }}
+      />
+    </Panel>
+  );
+
+  const linkMenu = menu === 'link' && (
+    <div data-visite="menu-lien">
+      <Panel label={translate('halo.lienMenuAria')} className="dd-halo__panel--under dd-halo__panel--wide">
+        <Section title={translate('lien.choix.union')}>
+          <Entry label={translate('lien.union.miseEnCouple')} onActivate={() => startLinkMode({ kind: 'union', label: translate('lien.union.enCours') })} />
+        </Section>
+        <Section title={translate('fiche.lien.qualite')}>
+          {RELATIONSHIP_QUALITIES.map((quality) => (
+            <Entry
+              key={quality}
+              label={translate(`lien.qualite.${quality}`)}
+              onActivate={() => startLinkMode({ kind: 'direct', value: quality, label: translate(`lien.qualite.${quality}`) })}
+            />
+          ))}
+        </Section>
+        <Section title={translate('lien.maltraitance.groupe')}>
+          {ABUSE_KINDS.map((kind) => (
+            <Entry
+              key={kind}
+              label={translate(`lien.maltraitance.${kind}`)}
+              onActivate={() => {
+                lastOpener.current = 'link';
+                setMenu(null);
+                setAbuse(kind);
+              }}
+            />
+          ))}
+        </Section>
+      </Panel>
+    </div>
+  );
+
+  const group = (name: HaloGroup, position: Position, offset: number, content: ReactNode) =>
+    shown.has(name) && (
+      <NodeToolbar nodeId={personId} isVisible position={position} offset={offset} className={`dd-halo dd-halo--${name} nodrag nopan nowheel`}>
+        <div className="dd-halo__group" {...shield} onKeyDown={onKeyDown} data-halo-menu={anyOpen ? 'ouvert' : undefined}>
+          {content}
+        </div>
+      </NodeToolbar>
+    );
+
+  const partnerAnswer = guard('conjoint');
+  const childAnswer = guard('enfant');
+
+  return (
+    <>
+      {group(
+        'parents',
+        Position.Top,
+        14 + lift,
+        <div className="dd-halo__stack" ref={menu === 'parents' || (choice && choice.kind !== 'enfant') ? panel : undefined}>
+          {choice && choice.kind !== 'enfant' ? (
+            choiceList
+          ) : (
+            <>
+              <Entry
+                buttonRef={(element) => {
+                  registerOpener('parents')(element);
+                  registerOpener('first')(element);
+                }}
+                first
+                icon={<PlusIcon />}
+                label={translate('halo.parentsFratrie')}
+                expanded={menu === 'parents'}
+                onActivate={() => {
+                  lastOpener.current = 'parents';
+                  setMenu(menu === 'parents' ? null : 'parents');
+                }}
+              />
+              {parentsMenu}
+            </>
+          )}
+        </div>,
+      )}
+      {group(
+        'partner',
+        Position.Left,
+        14,
+        <Entry
+          icon={<PlusIcon />}
+          label={translate('lien.type.conjoint')}
+          dataVisite="halo-conjoint"
+          blockedReason={partnerAnswer.blocked ? partnerAnswer.reason : undefined}
+          onActivate={() => ask('conjoint', 'partner')}
+          buttonRef={registerOpener('partner')}
+        />,
+      )}
+      {group(
+        'actions',
+        Position.Top,
+        52 + lift,
+        <div className="dd-halo__toolbar" role="toolbar" aria-label={translate('halo.actionsAria')}>
+          <Entry
+            className="dd-halo__tool"
+            icon={<PencilIcon />}
+            label=""
+            title={translate('halo.renommer')}
+            ariaLabel={translate('halo.renommerAria')}
+            onActivate={() => ops.startRename(personId)}
+          />
+          <Entry
+            className="dd-halo__tool dd-halo__tool--gender"
+            label={words.letter}
+            title={translate('halo.genreTitre', { genre: words.word })}
+            ariaLabel={translate('halo.genreAria', { genre: words.word })}
+            onActivate={() => ops.editIdentity(personId, 'gender', nextGender(gender))}
+          />
+          <Entry
+            className="dd-halo__tool"
+            icon={<PadlockIcon closed={pinned} />}
+            label=""
+            pressed={pinned}
+            title={translate(pinned ? 'halo.fixee.titre' : 'halo.fixer.titre')}
+            ariaLabel={translate(pinned ? 'halo.fixee.aria' : 'halo.fixer.aria')}
+            onActivate={() => ops.editPersonField(personId, 'pinned', !pinned)}
+          />
+          {foldCount > 0 && (
+            <Entry
+              className="dd-halo__tool"
+              icon={<LayersIcon />}
+              label=""
+              pressed={folded}
+              title={translate(folded ? 'halo.calque.deplier.titre' : 'halo.calque.replier.titre', { n: foldCount })}
+              ariaLabel={translate(folded ? 'halo.calque.repliee.aria' : 'halo.calque.replier.aria', { n: foldCount })}
+              onActivate={() => ops.setFolded(personId, !folded)}
+            />
+          )}
+          <span className="dd-halo__divider" aria-hidden="true" />
+          <Entry
+            className="dd-halo__tool dd-halo__tool--wide"
+            icon={<SheetIcon />}
+            label={translate('halo.fiche')}
+            title={translate('halo.fiche.aide')}
+            dataVisite="halo-fiche"
+            onActivate={() => ops.openSheet(personId)}
+          />
+          <span className="dd-halo__divider" aria-hidden="true" />
+          <Entry
+            className="dd-halo__tool dd-halo__tool--danger"
+            icon={<BinIcon />}
+            label=""
+            title={translate('halo.supprimer.titre')}
+            ariaLabel={translate('halo.supprimer.aria')}
+            onActivate={() => void remove()}
+          />
+        </div>,
+      )}
+      {group(
+        'link',
+        Position.Right,
+        14,
+        <div className="dd-halo__stack" ref={menu === 'link' || abuse !== null ? panel : undefined}>
+          <Entry
+            icon={<LinkIcon />}
+            label={translate('halo.lien')}
+            dataVisite="halo-lien"
+            expanded={menu === 'link' || abuse !== null}
+            buttonRef={registerOpener('link')}
+            onActivate={() => {
+              lastOpener.current = 'link';
+              setAbuse(null);
+              setMenu(menu === 'link' || abuse !== null ? null : 'link');
+            }}
+          />
+          {linkMenu}
+          {roleList}
+        </div>,
+      )}
+      {group(
+        'child',
+        Position.Bottom,
+        14,
+        <div className="dd-halo__stack" ref={choice?.kind === 'enfant' ? panel : undefined}>
+          {choice?.kind === 'enfant' ? (
+            choiceList
+          ) : (
+            <Entry
+              icon={<PlusIcon />}
+              label={translate('lien.type.enfant')}
+              blockedReason={childAnswer.blocked ? childAnswer.reason : undefined}
+              onActivate={() => ask('enfant', 'child')}
+              buttonRef={registerOpener('child')}
+            />
+          )}
+        </div>,
+      )}
+    </>
+  );
+}
