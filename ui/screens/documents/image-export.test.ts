@@ -176,3 +176,26 @@ describe('PNG export', () => {
     expect(record).toEqual({ downloads: [], alerts: [], journal: [] });
   });
 });
+
+describe('image of a workspace', () => {
+  it('draws the printable document without the analysis dimming, with the notice and the anonymous name under initials', async () => {
+    const { buildExampleFamily } = await import('../../analysis/example-family.ts');
+    const { testWorkspace } = await import('../workspace/test-workspace.ts');
+    const { exportWorkspaceImage } = await import('./image-export.ts');
+    const ws = testWorkspace({
+      document: buildExampleFamily(),
+      view: { anonymisation: 'initiales', analysisOpen: true, activeCategory: 'addiction', eventsShown: false },
+    });
+    const { environment, calls } = fakeRaster({ attempts: ['ok'] });
+    const { value, record } = services(environment);
+    const result = await exportWorkspaceImage(ws.api, value);
+    await Promise.resolve();
+    const notice = 'Document anonymisé — noms remplacés. Structure familiale et dates conservées.';
+    expect(calls.svg).toBe(buildGenogramSvg(ws.api.printable.nodes, ws.api.printable.edges, { legende: true, mention: notice })!.markup);
+    // The canvas dims most of the family; the image does not.
+    expect(ws.api.displayed.persons.some((p) => p.display.dimmed)).toBe(true);
+    expect(calls.svg).not.toMatch(/opacity="0\.1[58]"/);
+    expect(result).toMatchObject({ status: 'saved', fileName: 'vididezida-anonyme-2026-12-15.png' });
+    expect(record.downloads).toHaveLength(1);
+  });
+});

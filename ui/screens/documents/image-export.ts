@@ -7,6 +7,8 @@
 // shown and journalled; nothing is ever downloaded half made.
 import { buildGenogramSvg, type LinkView, type NodeView } from '../../render/index.ts';
 import { translate } from '../../i18n/index.ts';
+import { downloadBlob } from '../../platform/downloads.ts';
+import type { WorkspaceApi } from '../workspace/contracts.ts';
 import { imageFileName } from './file-names.ts';
 
 /** Scales tried in turn: twice the drawing's size, then its own size. */
@@ -163,4 +165,26 @@ export async function exportImage(input: ImageExportInput, services: ImageExport
     environment.revokeObjectURL(url);
   }
   return fail(new Error(reasons.join(' ; puis ')));
+}
+
+/** What the workspace's image is made of: its printable document (no analysis dimming), the patient's real names. */
+export function imageInputOf(workspace: WorkspaceApi): ImageExportInput {
+  return {
+    nodes: workspace.printable.nodes,
+    edges: workspace.printable.edges,
+    anonymise: workspace.printable.anonymised,
+    evenements: workspace.view.eventsShown,
+    patient: { firstName: workspace.title.realFirstName, lastName: workspace.title.realLastName },
+  };
+}
+
+/**
+ * "Exporter en image" for the workspace: `services.alert` is its message box and `services.journal` its error
+ * journal; the file is offered as a download unless `download` says otherwise.
+ */
+export function exportWorkspaceImage(
+  workspace: WorkspaceApi,
+  services: Omit<ImageExportServices, 'download'> & { readonly download?: ImageExportServices['download'] },
+): Promise<ImageExportResult> {
+  return exportImage(imageInputOf(workspace), { download: downloadBlob, ...services });
 }
