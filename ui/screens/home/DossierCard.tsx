@@ -1,5 +1,6 @@
 // One dossier of the list. The whole card opens the dossier (one button, reached by Tab); duplicate and delete are
 // buttons of their own beside it, never inside it. An unreadable entry can only be removed.
+import type { CalendarDay } from '../../core/age.ts';
 import { translate } from '../../i18n/index.ts';
 import type { PatientSummary } from '../../storage/index.ts';
 import { avatarLetter, cardDetail, isReadable, shownName } from './home-rules.ts';
@@ -7,6 +8,8 @@ import { avatarLetter, cardDetail, isReadable, shownName } from './home-rules.ts
 export interface DossierCardProps {
   summary: PatientSummary;
   initials: boolean;
+  /** Today, for the age shown. */
+  today: CalendarDay;
   onOpen(id: string): void;
   onDuplicate(summary: PatientSummary): void;
   onDelete(summary: PatientSummary): void;
@@ -38,7 +41,7 @@ function WarningIcon() {
   );
 }
 
-export function DossierCard({ summary, initials, onOpen, onDuplicate, onDelete }: DossierCardProps) {
+export function DossierCard({ summary, initials, today, onOpen, onDuplicate, onDelete }: DossierCardProps) {
   if (!isReadable(summary)) {
     const remove = translate('accueil.dossiers.illisible.retirer');
     return (
@@ -73,7 +76,7 @@ export function DossierCard({ summary, initials, onOpen, onDuplicate, onDelete }
         </span>
         <span className="home-card-text">
           <span className={`home-card-name${unnamed ? ' home-card-unnamed' : ''}`}>{name}</span>
-          <span className="home-card-detail">{cardDetail(summary)}</span>
+          <span className="home-card-detail">{cardDetail(summary, today)}</span>
         </span>
       </button>
       <div className="home-card-actions">

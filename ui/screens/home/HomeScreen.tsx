@@ -1,6 +1,7 @@
 // The home screen: the dossiers of this device (find, open, create, duplicate, delete, restore), the recovery-code
 // test when it falls due, the paused-backup banner, and the settings panel in place of the list.
 import { useCallback, useEffect, useId, useRef, useState, type ChangeEvent } from 'react';
+import { todayLocal } from '../../core/age.ts';
 import { recordError } from '../../core/error-journal.ts';
 import { translate } from '../../i18n/index.ts';
 import { SETTING, identityForSave, type BackupState, type PatientRecord, type PatientSummary } from '../../storage/index.ts';
@@ -272,6 +273,7 @@ export function HomeScreen({ onOpenRecord, onStartTour, onLockNow }: HomeScreenP
     answer: recoveryAnswer,
     now: services.now(),
   });
+  const today = todayLocal(new Date(services.now()));
   const shown = searchDossiers(list, query);
   const searching = query.trim() !== '';
 
@@ -440,6 +442,7 @@ export function HomeScreen({ onOpenRecord, onStartTour, onLockNow }: HomeScreenP
                         key={summary.id}
                         summary={summary}
                         initials={initials}
+                        today={today}
                         onOpen={onOpenRecord}
                         onDuplicate={(s) => void startDuplicate(s)}
                         onDelete={(s) => void remove(s)}

@@ -3,7 +3,7 @@
 // stored as one new record in a single write. No existing record is ever replaced.
 import { recordError } from '../../core/error-journal.ts';
 import { translate } from '../../i18n/index.ts';
-import { IMPORT_LIMITS, importDossier, type ImportOutcome, type ImportQuestions, type PatientRecord } from '../../storage/index.ts';
+import { IMPORT_LIMITS, importDossier, type ImportQuestions, type PatientRecord } from '../../storage/index.ts';
 import type { ImportedGenogram, ImportSource } from '../../storage/dossier-import.ts';
 import { indexPatientIdentity } from '../../storage/index-patient.ts';
 import type { RecordServices } from '../root/services.ts';
@@ -17,8 +17,6 @@ export type RestoreOutcome =
 export interface RestoreDeps {
   questions: ImportQuestions;
   records: Pick<RecordServices, 'duplicatePatient'>;
-  /** The storage layer's reading of a dossier file; replaced in tests that need another outcome. */
-  read?: (source: ImportSource) => Promise<ImportOutcome>;
   journal?: (message: string) => void;
 }
 
@@ -44,8 +42,8 @@ export async function restoreFromFile(file: ImportSource, deps: RestoreDeps): Pr
   // Checked before anything of the file is read into memory.
   if (!(file.size <= IMPORT_LIMITS.fileBytes)) return { kind: 'refused', message: tooLargeMessage(file.size) };
 
-  const read = deps.read ?? ((source: ImportSource) => importDossier(source, { place: 'home', questions: deps.questions }));
-  const outcome = await read(file);
+  // A chosen file goes whole to the storage layer's reading worker: it is never parsed on the interface thread.
+  const outcome = await importDossier(file, { place: 'home', questions: deps.questions });
   if (outcome.kind !== 'imported') return outcome;
 
   try {
