@@ -9,6 +9,7 @@
 #include "events.h"
 #include "external_link_gtk.h"
 #include "file_commands.h"
+#include "file_queue.h"
 #include "glib_ptr.h"
 #include "scheme_handler.h"
 #include "self_test.h"
@@ -50,6 +51,7 @@ struct App {
     WebKitWebView* view = nullptr;
     WebKitWebContext* context = nullptr;
     Bridge bridge;
+    std::unique_ptr<FileQueue> files = std::make_unique<FileQueue>();
     std::unique_ptr<EventHub> events;
     std::unique_ptr<Updater> updater;
     std::unique_ptr<UpdaterCommands> updater_commands;
@@ -131,17 +133,36 @@ void on_destroy(GtkWidget*, gpointer) {
     gtk_main_quit();
 }
 
-void register_own_commands(Bridge& bridge) {
-    bridge.add("chemin_existe", {{"chemin", Arg::Text}},
-               [](const Json& a, Reply r) { r(Json(chemin_existe(a["chemin"].get<std::string>()))); });
+// The file commands: paths are checked here, the file system is touched on the file queue's thread.
+void register_own_commands(Bridge& bridge, FileQueue& queue) {
+    bridge.add("chemin_existe", {{"chemin", Arg::Text}}, [&queue](const Json& a, Reply r) {
+        std::string path = a["chemin"].get<std::string>();
+        if (const auto refusal = path_refusal(path); !refusal.empty())
+            return r(Error{std::string(refusal)});
+        queue.run([path = std::move(path)]() -> Result<Json> { return Json(chemin_existe(path)); }, std::move(r));
+    });
     bridge.add("ecrire_fichier_texte", {{"chemin", Arg::Text}, {"contenu", Arg::Text}},
-               [](const Json& a, Reply r) {
-                   const auto status =
-                       ecrire_fichier_texte(a["chemin"].get<std::string>(), a["contenu"].get<std::string>());
-                   if (!status)
-                       return r(Error{status.error()});
-                   r(Json(nullptr));
+               [&queue](const Json& a, Reply r) {
+                   queue.run(
+                       [path = a["chemin"].get<std::string>(),
+                        text = a["contenu"].get<std::string>()]() -> Result<Json> {
+                           const auto status = ecrire_fichier_texte(path, text);
+                           if (!status)
+                               return Error{status.error()};
+                           return Json(nullptr);
+                       },
+                       std::move(r));
                });
+    bridge.add("retirer_ancienne_sauvegarde", {{"chemin", Arg::Text}}, [&queue](const Json& a, Reply r) {
+        queue.run(
+            [path = a["chemin"].get<std::string>()]() -> Result<Json> {
+                const auto status = retirer_ancienne_sauvegarde(path);
+                if (!status)
+                    return Error{status.error()};
+                return Json(nullptr);
+            },
+            std::move(r));
+    });
 }
 
 UpdaterSettings updater_settings(const Config& config) {
@@ -189,6 +210,11 @@ int run_application(const Config& config, const Options& options) {
     app.options = options;
     app.trace_startup = g_getenv("VIDIDEZIDA_TRACE_DEMARRAGE") != nullptr;
 
+    if (auto folder = prepare_private_folder(options.data_dir); !folder) {
+        std::fprintf(stderr, "vididezida: dossier de données %s inutilisable : %s\n", options.data_dir.c_str(),
+                     folder.error().c_str());
+        return 1;
+    }
     const std::string cache_dir = options.data_dir + "/cache";
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", options.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
@@ -234,7 +260,7 @@ int run_application(const Config& config, const Options& options) {
     handle_downloads(app.context, app.window);
 
     // The application's own commands and the services that need no window.
-    register_own_commands(app.bridge);
+    register_own_commands(app.bridge, *app.files);
     register_app_commands(app.bridge, config,
                           packaging_name(installation_of_process(g_getenv("APPIMAGE")).packaging));
     register_path_commands(app.bridge, config);

@@ -13,6 +13,7 @@
 // Commands (full shapes in permissions.cpp and the handlers' registration):
 //   chemin_existe          {chemin: string}                    -> boolean
 //   ouvrir_lien_externe    {url: string}  (https: or mailto: only) -> null | error text
+//   retirer_ancienne_sauvegarde {chemin: string} (a backup named after a patient) -> null | error text
 //   ecrire_fichier_texte   {chemin: string, contenu: string}   -> null | error text
 //   dialog.open            {title?, directory?: bool, multiple?: bool, defaultPath?, filters?: [{name,
 //   extensions}]}

@@ -8,9 +8,9 @@ namespace {
 
 // No row moves, resizes, closes or creates a window, and the dialog service's message, ask and confirm
 // boxes are left out: the interface draws its own.
-constexpr std::array<std::string_view, 43> kMain{
+constexpr std::array<std::string_view, 44> kMain{
     // own commands
-    "chemin_existe", "ecrire_fichier_texte", "ouvrir_lien_externe",
+    "chemin_existe", "ecrire_fichier_texte", "ouvrir_lien_externe", "retirer_ancienne_sauvegarde",
     // dialog service
     "dialog.open", "dialog.save",
     // updater service

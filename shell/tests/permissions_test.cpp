@@ -9,6 +9,7 @@ TEST(Permissions, EveryRowOfTheMainWindowTableIsAllowed) {
     const char* rows[] = {"chemin_existe",
                           "ecrire_fichier_texte",
                           "ouvrir_lien_externe",
+                          "retirer_ancienne_sauvegarde",
                           "dialog.open",
                           "dialog.save",
                           "updater.check",

@@ -11,6 +11,7 @@ endfunction()
 
 shell_test(file_commands_test)
 shell_test(external_link_test)
+shell_test(file_queue_test)
 shell_test(asset_table_test)
 shell_test(permissions_test)
 shell_test(bridge_test)
