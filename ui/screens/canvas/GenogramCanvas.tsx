@@ -19,7 +19,7 @@ import { translate } from '../../i18n/index.ts';
 import { useLocaleRender } from '../kit/use-locale-render.ts';
 import type { GenogramCanvasProps, NodeMove, NodeSize, WorkspaceApi } from '../workspace/contracts.ts';
 import { CanvasNodeActionsContext, type CanvasNodeActions } from './canvas-actions.ts';
-import { createFlowConverter, type MeasuredSizes } from './canvas-elements.ts';
+import { createFlowConverter, type MeasuredSizes, type RoleNames } from './canvas-elements.ts';
 import { findCanvasElement } from './canvas-dom.ts';
 import { HouseholdNode } from './HouseholdNode.tsx';
 import type { CanvasFlowNode, RelationFlowEdge } from './node-data.ts';
@@ -62,7 +62,16 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
 
   const [convert] = useState(createFlowConverter);
   const [measured, setMeasured] = useState<MeasuredSizes>(() => new Map());
-  const { nodes, edges } = useMemo(() => convert(workspace.displayed, measured), [convert, workspace.displayed, measured]);
+  const roles = useMemo<RoleNames>(
+    () => ({
+      person: translate('canevas.role.personne'),
+      union: translate('canevas.role.union'),
+      household: translate('canevas.role.foyer'),
+      link: translate('canevas.role.lien'),
+    }),
+    [locale],
+  );
+  const { nodes, edges } = useMemo(() => convert(workspace.displayed, measured, roles), [convert, workspace.displayed, measured, roles]);
   const nodeTypeOf = useRef(new Map<string, string | undefined>());
   nodeTypeOf.current = new Map(nodes.map((n) => [n.id, n.type]));
 

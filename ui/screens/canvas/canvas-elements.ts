@@ -26,6 +26,16 @@ function sameMeasure(previous: { measured?: { width?: number; height?: number } 
   return previous?.measured?.width === size?.width && previous?.measured?.height === size?.height;
 }
 
+/** What screen readers call each kind of element (the canvas library would say "node" and "edge"). */
+export interface RoleNames {
+  readonly person: string;
+  readonly union: string;
+  readonly household: string;
+  readonly link: string;
+}
+
+const ENGLISH_ROLES: RoleNames = { person: 'person', union: 'union point', household: 'household', link: 'line' };
+
 export interface FlowElements {
   readonly nodes: readonly CanvasFlowNode[];
   readonly edges: readonly RelationFlowEdge[];
@@ -65,7 +75,7 @@ function personData(person: DisplayedPerson, previous: PersonCardData | undefine
   return { metadata, evenements: display.eventsShown, editing: display.renaming, ...(analyse ? { analyse } : {}) };
 }
 
-function personNode(person: DisplayedPerson, previous: PersonFlowNode | undefined, size: Size | undefined): PersonFlowNode {
+function personNode(person: DisplayedPerson, previous: PersonFlowNode | undefined, size: Size | undefined, roles: RoleNames): PersonFlowNode {
   const data = personData(person, previous?.data);
   const { display } = person;
   if (
@@ -93,12 +103,13 @@ function personNode(person: DisplayedPerson, previous: PersonFlowNode | undefine
     deletable: false,
     focusable: true,
     className: 'dd-node-person',
+    domAttributes: { 'aria-roledescription': roles.person },
   };
 }
 
 // --- Unions and households -----------------------------------------------------------------------------------
 
-function unionNode(union: DisplayedUnion, previous: UnionFlowNode | undefined, size: Size | undefined): UnionFlowNode {
+function unionNode(union: DisplayedUnion, previous: UnionFlowNode | undefined, size: Size | undefined, roles: RoleNames): UnionFlowNode {
   const dimmed = union.display.dimmed;
   if (
     previous &&
@@ -123,11 +134,18 @@ function unionNode(union: DisplayedUnion, previous: UnionFlowNode | undefined, s
     deletable: false,
     focusable: false,
     className: 'dd-node-union',
+    domAttributes: { 'aria-roledescription': roles.union },
     ...(dimmed ? { style: DIMMED_NODE_STYLE } : {}),
   };
 }
 
-function householdNode(frame: DisplayedHousehold, id: string, previous: HouseholdFlowNode | undefined, size: Size | undefined): HouseholdFlowNode {
+function householdNode(
+  frame: DisplayedHousehold,
+  id: string,
+  previous: HouseholdFlowNode | undefined,
+  size: Size | undefined,
+  roles: RoleNames,
+): HouseholdFlowNode {
   const { display } = frame;
   if (
     previous &&
@@ -159,6 +177,8 @@ function householdNode(frame: DisplayedHousehold, id: string, previous: Househol
     focusable: false,
     zIndex: 0,
     className: 'dd-node-household',
+    // A frame is drawing only; its label button is what the keyboard and screen readers meet.
+    ariaRole: 'none',
     ...(display.dimmed ? { style: DIMMED_NODE_STYLE } : {}),
   };
 }
@@ -203,7 +223,7 @@ export function canvasLinkDrawing(link: DisplayedLink, index: DrawingIndex): Lin
   return drawLink(view, index, 'canvas');
 }
 
-function relationEdge(link: DisplayedLink, drawing: LinkDrawing, previous: RelationFlowEdge | undefined): RelationFlowEdge {
+function relationEdge(link: DisplayedLink, drawing: LinkDrawing, previous: RelationFlowEdge | undefined, roles: RoleNames): RelationFlowEdge {
   const { display } = link;
   if (
     previous &&
@@ -233,6 +253,7 @@ function relationEdge(link: DisplayedLink, drawing: LinkDrawing, previous: Relat
     deletable: false,
     reconnectable: false,
     interactionWidth: 0,
+    domAttributes: { 'aria-roledescription': roles.link },
   };
 }
 
@@ -240,30 +261,35 @@ function relationEdge(link: DisplayedLink, drawing: LinkDrawing, previous: Relat
 
 const NO_SIZES: MeasuredSizes = new Map();
 
-export type FlowConverter = (displayed: DisplayedDocument, measured?: MeasuredSizes) => FlowElements;
+export type FlowConverter = (displayed: DisplayedDocument, measured?: MeasuredSizes, roles?: RoleNames) => FlowElements;
 
 export function createFlowConverter(): FlowConverter {
   let nodeCache = new Map<string, CanvasFlowNode>();
   let drawingCache = new Map<string, { inputs: DrawingInputs; drawing: LinkDrawing | null }>();
   let edgeCache = new Map<string, RelationFlowEdge>();
-  let last: { displayed: DisplayedDocument; measured: MeasuredSizes; result: FlowElements } | null = null;
+  let last: { displayed: DisplayedDocument; measured: MeasuredSizes; roles: RoleNames; result: FlowElements } | null = null;
 
-  return (displayed, measured = NO_SIZES) => {
-    if (last && last.displayed === displayed && last.measured === measured) return last.result;
+  return (displayed, measured = NO_SIZES, roles = ENGLISH_ROLES) => {
+    if (last && last.displayed === displayed && last.measured === measured && last.roles === roles) return last.result;
+    if (last && last.roles !== roles) {
+      // Another language: every element carries new role names.
+      nodeCache = new Map();
+      edgeCache = new Map();
+    }
     const nodes: CanvasFlowNode[] = [];
     const nextNodes = new Map<string, CanvasFlowNode>();
     const takenIds = new Set<string>();
     for (const node of displayed.nodes) if (node.type !== 'household') takenIds.add(node.id);
     for (const node of displayed.nodes) {
       let made: CanvasFlowNode;
-      if (isPerson(node)) made = personNode(node, nodeCache.get(node.id) as PersonFlowNode | undefined, measured.get(node.id));
-      else if (isUnion(node)) made = unionNode(node, nodeCache.get(node.id) as UnionFlowNode | undefined, measured.get(node.id));
+      if (isPerson(node)) made = personNode(node, nodeCache.get(node.id) as PersonFlowNode | undefined, measured.get(node.id), roles);
+      else if (isUnion(node)) made = unionNode(node, nodeCache.get(node.id) as UnionFlowNode | undefined, measured.get(node.id), roles);
       else {
         // A file may hold a person whose id looks like a frame's ("foyer:…"); the canvas needs distinct ids.
         let id = node.id;
         while (takenIds.has(id)) id += '\u0000';
         takenIds.add(id);
-        made = householdNode(node, id, nodeCache.get(id) as HouseholdFlowNode | undefined, measured.get(id));
+        made = householdNode(node, id, nodeCache.get(id) as HouseholdFlowNode | undefined, measured.get(id), roles);
       }
       nextNodes.set(made.id, made);
       nodes.push(made);
@@ -280,7 +306,7 @@ export function createFlowConverter(): FlowConverter {
       const drawing = cached && sameInputs(cached.inputs, inputs) ? cached.drawing : canvasLinkDrawing(link, index);
       nextDrawings.set(link.id, { inputs, drawing });
       if (drawing === null) continue;
-      const edge = relationEdge(link, drawing, edgeCache.get(link.id));
+      const edge = relationEdge(link, drawing, edgeCache.get(link.id), roles);
       nextEdges.set(link.id, edge);
       byLayer.get(drawing.layer)!.push(edge);
     }
@@ -290,7 +316,7 @@ export function createFlowConverter(): FlowConverter {
     // Later layers lie above earlier ones, as in the printed document.
     const edges = LINK_LAYER_ORDER.flatMap((layer) => byLayer.get(layer)!);
     const result = { nodes, edges };
-    last = { displayed, measured, result };
+    last = { displayed, measured, roles, result };
     return result;
   };
 }

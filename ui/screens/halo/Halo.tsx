@@ -120,31 +120,33 @@ function Entry({ label, onActivate, blockedReason, className, icon, title, ariaL
   const reasonId = useId();
   const blocked = blockedReason !== undefined;
   return (
-    <button
-      ref={buttonRef}
-      type="button"
-      className={`dd-halo__button${className ? ` ${className}` : ''}${blocked ? ' dd-halo__button--blocked' : ''}`}
-      aria-disabled={blocked || undefined}
-      aria-describedby={blocked ? reasonId : undefined}
-      aria-label={ariaLabel}
-      aria-pressed={pressed}
-      aria-expanded={expanded}
-      title={blocked ? blockedReason : title}
-      data-visite={dataVisite}
-      data-halo-premier={first ? '' : undefined}
-      onClick={(event) => {
-        event.stopPropagation();
-        if (!blocked) onActivate();
-      }}
-    >
-      {icon}
-      <span className="dd-halo__text">{label}</span>
+    <>
+      <button
+        ref={buttonRef}
+        type="button"
+        className={`dd-halo__button${className ? ` ${className}` : ''}${blocked ? ' dd-halo__button--blocked' : ''}`}
+        aria-disabled={blocked || undefined}
+        aria-describedby={blocked ? reasonId : undefined}
+        aria-label={ariaLabel}
+        aria-pressed={pressed}
+        aria-expanded={expanded}
+        title={blocked ? blockedReason : title}
+        data-visite={dataVisite}
+        data-halo-premier={first ? '' : undefined}
+        onClick={(event) => {
+          event.stopPropagation();
+          if (!blocked) onActivate();
+        }}
+      >
+        {icon}
+        <span className="dd-halo__text">{label}</span>
+      </button>
       {blocked && (
         <span id={reasonId} className="dd-halo__reason">
           {blockedReason}
         </span>
       )}
-    </button>
+    </>
   );
 }
 
@@ -252,9 +254,11 @@ function PersonHalo({ workspace, person }: { workspace: WorkspaceApi; person: Di
     setChoice(null);
     setAbuse(null);
     if (returnFocus) {
-      const opener = lastOpener.current ? openers.current.get(lastOpener.current) : null;
-      // The opener may be hidden now; it shows again once the lists are closed.
-      requestAnimationFrame(() => opener?.focus());
+      const name = lastOpener.current;
+      // The opener may be hidden while a list is open; it is drawn again once the lists are closed.
+      requestAnimationFrame(() => {
+        if (name) openers.current.get(name)?.focus();
+      });
     }
   };
 
