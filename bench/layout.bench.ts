@@ -8,6 +8,7 @@ import { structuralCrossings } from '../ui/layout/crossings.ts';
 import type { LayoutLink, LayoutNode } from '../ui/layout/graph.ts';
 import { isFiliationLink, isPartnerLink } from '../ui/layout/graph.ts';
 import { layoutGenogram } from '../ui/layout/layout-genogram.ts';
+import { type LayoutFaults, countLayoutFaults, totalFaults } from '../ui/layout/faults.ts';
 import { type SyntheticFamily, syntheticFamily } from './synthetic-family.ts';
 
 export const LAYOUT_SIZES = [50, 100, 200, 1000, 2000] as const;
@@ -31,6 +32,8 @@ export interface LayoutBenchLine {
   readonly dotCrossings: number | null;
   readonly layoutWidth: number;
   readonly dotWidth: number | null;
+  readonly layoutFaults: LayoutFaults;
+  readonly dotFaults: LayoutFaults | null;
 }
 
 function median(values: number[]): number {
@@ -163,6 +166,8 @@ export function benchLayoutSize(persons: number): LayoutBenchLine {
     dotCrossings: dotNodes === null ? null : crossings(dotNodes, links),
     layoutWidth: width(result.places),
     dotWidth: dotNodes === null ? null : width(dotNodes),
+    layoutFaults: countLayoutFaults(result.places, links),
+    dotFaults: dotNodes === null ? null : countLayoutFaults(dotNodes, links),
   };
 }
 
@@ -172,8 +177,15 @@ export function formatLayoutLine(line: LayoutBenchLine): string {
   return (
     `layout ${String(line.persons).padStart(4)} persons (${line.nodes} nodes, ${line.links} links): ` +
     `median ${ms(line.layoutMs)} (first run ${ms(line.firstMs)}) | ${dot} | crossings ${line.layoutCrossings} vs dot ${line.dotCrossings ?? '–'}` +
-    ` | width ${line.layoutWidth} vs dot ${line.dotWidth ?? '–'}`
+    ` | width ${line.layoutWidth} vs dot ${line.dotWidth ?? '–'} | faults ${faultText(line.layoutFaults)}` +
+    ` vs dot ${line.dotFaults ? faultText(line.dotFaults) : '–'}`
   );
+}
+
+/** The total of misleading readings, with its non-zero kinds. */
+export function faultText(faults: LayoutFaults): string {
+  const kinds = Object.entries(faults).filter(([, n]) => n > 0).map(([kind, n]) => `${kind} ${n}`);
+  return kinds.length === 0 ? '0' : `${totalFaults(faults)} (${kinds.join(', ')})`;
 }
 
 export function runLayoutBench(print: (line: string) => void = console.log): LayoutBenchLine[] {

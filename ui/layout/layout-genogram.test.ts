@@ -72,7 +72,10 @@ describe('layoutGenogram', () => {
     // One partner on each side removes the partner standing inside the couple, but stretches the sibship more.
     expect([sameSide.score.enj, eachSide.score.enj]).toEqual([1, 0]);
     const result = layoutGenogram(nodes, links);
-    expect(scoreValue(result.score!)).toBeLessThanOrEqual(Math.min(sameSide.value, eachSide.value));
+    // A couple line drawn through a third person reads as another marriage: the order without one wins, and
+    // scores no worse than the order that first removed it.
+    expect(result.score!.enj).toBe(0);
+    expect(scoreValue(result.score!)).toBeLessThanOrEqual(eachSide.value);
   });
 
   it('ignores a malformed remembered order', () => {

@@ -20,7 +20,7 @@ import {
   swapPartners,
 } from './order-moves.ts';
 import { type NodePositions, placePositions, placedNodes } from './placement.ts';
-import { placementBasis } from './placement-rules.ts';
+import { ROW_PITCH, placementBasis } from './placement-rules.ts';
 import { type CountedDrawing, SearchDrawings } from './search-drawing.ts';
 import {
   type BeforePositions,
@@ -32,6 +32,9 @@ import {
   scoreValue,
 } from './score.ts';
 import { applyStoredOrder, orderToRecord } from './stored-order.ts';
+import { type TwinBasis, keepTwinsTogether, twinBasis } from './readable-order.ts';
+import { ReadingBasis } from './readable-placement.ts';
+import { type SweepDirection, type SweepMeasure, sweepOrders } from './crossing-sweeps.ts';
 
 export const IMPROVEMENT_SWEEPS = 3;
 export const SIBSHIP_MOVES_PER_SWEEP = 4;
@@ -43,6 +46,9 @@ export const BLOCK_SWAPS_LARGE = 6;
 export const BLOCK_SWAP_SWEEPS = 6;
 /** Above this many persons a document gets the smaller block-swap budget. */
 export const LARGE_DOCUMENT = 120;
+/** Sweeps over the generations made from the first order, each one evaluated as a possible start. */
+export const START_SWEEPS: readonly SweepDirection[] = ['down', 'up', 'down', 'up'];
+export const START_MEASURES: readonly SweepMeasure[] = ['mean', 'median'];
 /** A new order must beat the remembered one by at least this. */
 export const REMEMBERED_ORDER_MARGIN = 1;
 
@@ -61,6 +67,11 @@ export interface Evaluation {
   readonly positions: NodePositions;
   readonly score: LayoutScore;
   readonly value: number;
+  /**
+   * Misleading readings an order can cause: persons standing between two partners (the couple line then runs
+   * through them and reads as another marriage) and persons standing between twins.
+   */
+  readonly misleading: number;
   /** The structural lines of the placement, kept while the evaluation may serve as a base for the next ones. */
   readonly lines?: CountedDrawing;
 }
@@ -71,6 +82,11 @@ export class LayoutSearch {
   private readonly nodeById: Map<NodeId, LayoutNode>;
   private readonly personCount: number;
   private readonly scoring: ScoreBasis;
+  private readonly twins: TwinBasis;
+  private readonly readings: ReadingBasis;
+  private readonly twinIndices: readonly (readonly [number, number])[];
+  /** Persons by the row they are placed in (unpinned), for the twins' check. */
+  private readonly personsOfRow = new Map<number, number[]>();
   /** Candidate orders met again (the two branches of the search often try the same ones) are not placed twice. */
   private readonly seen = new Map<string, Evaluation>();
   private searchDrawings: SearchDrawings | undefined;
@@ -90,32 +106,86 @@ export class LayoutSearch {
     this.moves = { structure, pinned: basis.pinned, unions: basis.unions };
     this.personCount = nodes.filter(isPersonNode).length;
     this.scoring = scoreBasis(nodes, links, structure, before);
+    this.twins = twinBasis(nodes, links);
+    const indexOf = new Map<NodeId, number>();
+    nodes.forEach((n, i) => {
+      if (!indexOf.has(n.id)) indexOf.set(n.id, i);
+    });
+    this.twinIndices = this.twins.pairs.flatMap(([a, b]) => {
+      const i = indexOf.get(a);
+      const j = indexOf.get(b);
+      return i === undefined || j === undefined ? [] : [[i, j] as const];
+    });
+    for (let i = 0; i < nodes.length; i++) {
+      if (!isPersonNode(nodes[i]) || this.twinIndices.length === 0) continue;
+      const row = (generations.get(nodes[i].id) ?? 0) * ROW_PITCH;
+      const list = this.personsOfRow.get(row) ?? [];
+      list.push(i);
+      this.personsOfRow.set(row, list);
+    }
+    this.readings = new ReadingBasis(nodes, links, generations, patientId ?? undefined);
   }
 
   /**
    * Places and scores an order. `base`, an evaluation the order differs little from, lets the crossings be counted
    * from its drawing when few lines changed.
    */
-  evaluate(order: LayoutOrder, base?: Evaluation): Evaluation {
+  evaluate(proposed: LayoutOrder, base?: Evaluation): Evaluation {
+    // Every order is placed with its twins side by side, whichever move made it.
+    const order = keepTwinsTogether(proposed, this.twins);
     const key = orderKey(order);
     const known = this.seen.get(key);
     if (known) return known.order === order ? known : { ...known, order };
     this.evaluations++;
     const positions = placePositions(this.nodes, this.nodeById, this.patientId, this.generations, order, this.structure);
+    this.readings.mend(positions);
     let lines: CountedDrawing | undefined;
     const score = scorePositions(this.scoring, positions.x, positions.y, () => {
       lines = this.drawings.count(positions, base?.lines);
       return lines.crossings;
     }, positions.pinned);
-    const evaluation: Evaluation = { order, positions, score, value: scoreValue(score) };
+    const misleading = score.enj + this.twinsApart(positions);
+    const evaluation: Evaluation = { order, positions, score, value: scoreValue(score), misleading };
     // The cache keeps no lines: a run evaluates dozens of orders and only the best ones serve as bases.
     this.seen.set(key, evaluation);
     return lines ? { ...evaluation, lines } : evaluation;
   }
 
+  /** Persons standing between two twins of their row. */
+  private twinsApart(positions: NodePositions): number {
+    let count = 0;
+    for (const [a, b] of this.twinIndices) {
+      if (positions.y[a] !== positions.y[b]) continue;
+      const lo = Math.min(positions.x[a], positions.x[b]);
+      const hi = Math.max(positions.x[a], positions.x[b]);
+      for (const p of this.personsOfRow.get(positions.y[a]) ?? []) {
+        if (p !== a && p !== b && positions.y[p] === positions.y[a] && positions.x[p] > lo && positions.x[p] < hi) count++;
+      }
+    }
+    return count;
+  }
+
   /** The drawing of placements, made when the first one is scored. */
   get drawings(): SearchDrawings {
     return (this.searchDrawings ??= new SearchDrawings(this.nodes, this.links));
+  }
+
+  /**
+   * The best of the first order and the orders made from it by sweeps aimed at crossings; the search's moves then
+   * start from it.
+   */
+  bestStart(first: Evaluation): Evaluation {
+    let best = first;
+    for (const measure of START_MEASURES) {
+      let from = first;
+      for (const next of sweepOrders(first.order, xLookup(this.nodes, first.positions), this.moves, START_SWEEPS, measure)) {
+        if (next === from.order) continue;
+        const candidate = this.evaluate(next, from);
+        from = candidate;
+        if (isBetter(candidate, best)) best = candidate;
+      }
+    }
+    return best;
   }
 
   /** Sweeps of the sibship moves; each accepted move changes the order the next one starts from. */
@@ -126,7 +196,7 @@ export class LayoutSearch {
       const attempt = (next: LayoutOrder) => {
         if (next === best.order) return;
         const candidate = this.evaluate(next, best);
-        if (candidate.value < best.value) {
+        if (isBetter(candidate, best)) {
           best = candidate;
           accepted = true;
         }
@@ -153,7 +223,7 @@ export class LayoutSearch {
         if (next === best.order) continue;
         swaps++;
         const candidate = this.evaluate(next, best);
-        if (candidate.value < best.value) {
+        if (isBetter(candidate, best)) {
           best = candidate;
           accepted = true;
         }
@@ -165,7 +235,7 @@ export class LayoutSearch {
       const flanked = flankPartners(best.order, this.moves);
       if (flanked !== best.order) {
         const outcome = this.improveOrder(this.evaluate(flanked, best));
-        if (outcome.value < best.value) best = outcome;
+        if (isBetter(outcome, best)) best = outcome;
       }
     }
 
@@ -200,7 +270,7 @@ export class LayoutSearch {
         if (next === best.order) continue;
         spent++;
         const candidate = this.evaluate(next, best);
-        if (candidate.value < best.value) {
+        if (isBetter(candidate, best)) {
           best = candidate;
           accepted = true;
           break;
@@ -210,6 +280,20 @@ export class LayoutSearch {
     }
     return best;
   }
+}
+
+/**
+ * A move is kept when its order scores strictly better and misleads no more: the score weighs what makes a
+ * drawing hard to follow, but a narrower drawing is not worth a new false reading.
+ */
+export function isBetter(candidate: Evaluation, best: Evaluation): boolean {
+  return candidate.misleading <= best.misleading && candidate.value < best.value;
+}
+
+/** Between finished results, the one that misleads less wins; on a tie, the better score. */
+export function readsBetter(candidate: Evaluation, best: Evaluation): boolean {
+  if (candidate.misleading !== best.misleading) return candidate.misleading < best.misleading;
+  return candidate.value < best.value;
 }
 
 /** The remembered order stays unless the search's winner beats it by the margin or more. */
@@ -260,20 +344,20 @@ export function layoutGenogram(
   const search = prepareLayout(nodes, links);
   const first = search.evaluate(search.structure.order);
 
-  const a = search.improveOrder(first);
+  const a = search.improveOrder(search.bestStart(first));
   const flanked = flankPartners(first.order, search.moves);
   const b = flanked === first.order ? null : search.improveOrder(search.evaluate(flanked, first));
 
   let winner = search.refineOrder(a);
   if (b) {
     const refined = search.refineOrder(b);
-    if (refined.value < winner.value) winner = refined;
+    if (readsBetter(refined, winner)) winner = refined;
   }
 
   const rememberedOrder = applyStoredOrder(remembered, search.structure.order);
   if (rememberedOrder) {
     const kept = search.evaluate(rememberedOrder, winner);
-    if (keepsRememberedOrder(winner.value, kept.value)) winner = kept;
+    if (kept.misleading <= winner.misleading && keepsRememberedOrder(winner.value, kept.value)) winner = kept;
   }
   return { places: placedNodes(nodes, winner.positions), ordre: orderToRecord(winner.order), score: winner.score };
 }
