@@ -957,6 +957,23 @@ export class WorkspaceController {
     return copy.id;
   }
 
+  /** A press outside the side panels, the canvas, dialogs and menus: the sheet closes, link and household let go. */
+  closeInspectors(): void {
+    const v = this.view;
+    if (!v.sheetOpen && v.selectedLinkId === null && v.selectedHousehold === null) return;
+    this.setView({ sheetOpen: false, selectedLinkId: null, selectedHousehold: null });
+  }
+
+  /** Hands over to another record (after a duplication). */
+  openRecord(id: string): void {
+    this.env.navigation.openRecord(id);
+  }
+
+  /** Gives the keyboard focus to a node's symbol on the canvas. */
+  focusNode(id: NodeId): void {
+    this.canvas?.focusNode(id);
+  }
+
   /** The real person record (sheets and halo read the real document). */
   person(id: NodeId): PersonNode | undefined {
     const node = findNode(this.document.nodes, id);
