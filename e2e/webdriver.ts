@@ -61,10 +61,13 @@ export class ShellSession {
     readonly dataDir: string,
   ) {}
 
-  /** Starts WebKitWebDriver under Xvfb and opens a session on the shell binary. */
-  static async start(binary = shellBinary, env: NodeJS.ProcessEnv = {}): Promise<ShellSession> {
+  /**
+   * Starts WebKitWebDriver under Xvfb and opens a session on the shell binary, with a new data folder or the one
+   * given (a restart of the program on the same machine).
+   */
+  static async start(binary = shellBinary, env: NodeJS.ProcessEnv = {}, existingDataDir?: string): Promise<ShellSession> {
     const port = await freePort();
-    const dataDir = mkdtempSync(join(tmpdir(), 'vdz-e2e-'));
+    const dataDir = existingDataDir ?? mkdtempSync(join(tmpdir(), 'vdz-e2e-'));
     const driver = spawn('xvfb-run', ['-a', '-s', '-screen 0 1400x900x24', 'WebKitWebDriver', `--port=${port}`], {
       detached: true,
       stdio: process.env.VIDIDEZIDA_E2E_VERBOSE ? 'inherit' : 'ignore',
@@ -138,10 +141,11 @@ export class ShellSession {
     return Buffer.from((await this.send('GET', '/screenshot')) as string, 'base64');
   }
 
-  async close(): Promise<void> {
+  /** Ends the session and the program; `keepData` leaves the data folder for a restart. */
+  async close({ keepData = false }: { keepData?: boolean } = {}): Promise<void> {
     await this.send('DELETE', '').catch(() => undefined);
     await killGroup(this.driver);
-    rmSync(this.dataDir, { recursive: true, force: true });
+    if (!keepData) rmSync(this.dataDir, { recursive: true, force: true });
   }
 }
 
