@@ -18,6 +18,7 @@ export {
   testRecoveryCode,
   removeRecoveryCode,
   recoverWithCode,
+  type KeyReplacementOptions,
 } from './vault.ts';
 export { normalizeRecoveryCode, generateRecoveryCode } from './recovery-code.ts';
 export {

@@ -1,7 +1,7 @@
 import { translate } from '../i18n/index.ts';
 import { decryptText, encryptText } from './cipher.ts';
 import type { PatientRecord, SealedRecord, StoredEntry } from './patient-record.ts';
-import { sessionKey, vaultConfigPresent, vaultParameters } from './vault-session.ts';
+import { sessionKey, sessionKeys, vaultConfigPresent, vaultParameters } from './vault-session.ts';
 
 /**
  * Turns a plain record into its stored form. With the key in memory only `id` and `updatedAt` stay readable;
@@ -24,10 +24,27 @@ export function isSealedEntry(entry: unknown): entry is SealedRecord {
   return !!entry && typeof entry === 'object' && (entry as { vault?: unknown }).vault === 1;
 }
 
-/** Opens a stored entry: plain entries come back as they are; sealed ones need the key. */
+/**
+ * Opens a stored entry: plain entries come back as they are; sealed ones need the key. The record inside must be
+ * the entry's own: someone able to write the database could otherwise swap two sealed records (each opens under
+ * the same key), and a clinician would read one patient's genogram under another's entry.
+ */
 export async function openSealedRecord(entry: StoredEntry): Promise<PatientRecord> {
   if (!isSealedEntry(entry)) return entry as PatientRecord;
-  const key = sessionKey();
-  if (!key) throw new Error(translate('coffre.err.dossierChiffre'));
-  return JSON.parse(await decryptText(key, entry)) as PatientRecord;
+  const keys = sessionKeys();
+  if (keys.length === 0) throw new Error(translate('coffre.err.dossierChiffre'));
+  let text: string | null = null;
+  let failure: unknown;
+  for (const key of keys) {
+    try {
+      text = await decryptText(key, entry);
+      break;
+    } catch (error) {
+      failure ??= error;
+    }
+  }
+  if (text === null) throw failure;
+  const record = JSON.parse(text) as PatientRecord;
+  if (!record || typeof record !== 'object' || record.id !== entry.id) throw new Error(translate('coffre.err.dossierSubstitue'));
+  return record;
 }

@@ -17,6 +17,12 @@ export interface VaultConfigV2 {
    * under the key derived from the passphrase with this salt, so an interrupted conversion can be finished later.
    */
   legacyKdf?: { salt: string; iterations: number };
+  /**
+   * Present only while the encryption key is being replaced: the key being replaced, wrapped under the current
+   * secrets, because the records not yet sealed again are still under it. An interrupted replacement is finished at
+   * the next unlock.
+   */
+  replacedKey?: { password: KeyEntry; recovery: KeyEntry | null };
 }
 
 /** First form: records encrypted directly under the passphrase's key, checked by a fixed verifier text. */

@@ -378,3 +378,20 @@ describe('interrupted set-up and conversion', () => {
     expect((await listPatients()).map((s) => ('firstName' in s ? s.firstName : 'illisible')).sort()).toEqual(['Ancien1', 'Ancien2', 'Ancien3']);
   });
 });
+
+describe('sealed records in the wrong entry', () => {
+  it('refuses a record opened under another record’s entry, and lists that entry as unreadable', async () => {
+    const anne = await createPatient('Anne', 'Durand', '');
+    const bruno = await createPatient('Bruno', 'Roy', '');
+    await setUpVault(PASS, false);
+    const entries = await rawEntries();
+    const anneEntry = entries.find((e) => e.id === anne.id)!;
+    // Someone able to write the database puts Anne's sealed record under Bruno's entry.
+    await writeTo(PATIENTS_STORE, (s) => s.put({ ...anneEntry, id: bruno.id }));
+    await expect(getPatient(bruno.id)).rejects.toThrow(translate('coffre.err.dossierSubstitue'));
+    expect((await getPatient(anne.id))?.firstName).toBe('Anne');
+    const listed = await listPatients();
+    expect(listed.find((s) => s.id === bruno.id)).toMatchObject({ illisible: true });
+    await expect(getAllPatients()).rejects.toThrow(translate('coffre.err.dossierSubstitue'));
+  });
+});

@@ -2,7 +2,9 @@ import { translate } from '../i18n/index.ts';
 import { base64ToBytes } from './base64.ts';
 import { decryptText, deriveKey } from './cipher.ts';
 import { PATIENTS_STORE, readFrom, writeTo } from './database.ts';
-import { makeKeyEntry, newMasterKey, unwrapKeyEntry } from './key-entry.ts';
+import { makeKeyEntry, newMasterKey, unwrapKeyEntry, type UnwrappedMasterKey } from './key-entry.ts';
+import { runBackup } from './backup.ts';
+import { platformFileHost, type FileHost } from './file-host.ts';
 import type { PatientRecord, StoredEntry } from './patient-record.ts';
 import { getAllPatients, savePatient } from './patient-store.ts';
 import { generateRecoveryCode, normalizeRecoveryCode } from './recovery-code.ts';
@@ -68,12 +70,16 @@ export async function unlockVault(passphrase: string): Promise<boolean> {
   if (!isConfigV2(config)) return convertFirstForm(passphrase, config);
   const master = await unwrapKeyEntry(passphrase, config.password, config.iterations);
   if (!master) return false;
+  if (config.replacedKey) {
+    const replaced = await unwrapKeyEntry(passphrase, config.replacedKey.password, config.iterations);
+    return finishKeyReplacement(master.key, replaced?.key ?? null, config);
+  }
   putKeyInMemory(master.key, config);
   const legacyKey = config.legacyKdf
     ? await deriveKey(passphrase, base64ToBytes(config.legacyKdf.salt), config.legacyKdf.iterations)
     : null;
   try {
-    await sealRemainingRecords(master.key, legacyKey);
+    await sealRemainingRecords(master.key, legacyKey ? [legacyKey] : []);
   } catch (error) {
     // The vault is open all the same; the next unlock tries again.
     console.error('Scellement des dossiers restants impossible :', error);
@@ -127,20 +133,26 @@ async function convertFirstForm(passphrase: string, config: VaultConfigV1): Prom
  * re-read inside its queue, so a save made meanwhile is never overwritten; its `updatedAt` is kept, since its
  * content did not change.
  */
-async function sealRemainingRecords(masterKey: CryptoKey, legacyKey: CryptoKey | null): Promise<void> {
+async function sealRemainingRecords(masterKey: CryptoKey, olderKeys: readonly CryptoKey[]): Promise<void> {
   const entries = await readFrom(PATIENTS_STORE, (s) => s.getAll() as IDBRequest<StoredEntry[]>);
   for (const entry of entries) {
     if (!entry || typeof entry.id !== 'string') continue;
-    if (isSealedEntry(entry) && !legacyKey) continue;
+    if (isSealedEntry(entry) && olderKeys.length === 0) continue;
     const id = entry.id;
     await enqueueRecordWrite(id, async () => {
       const current = (await readFrom(PATIENTS_STORE, (s) => s.get(id))) as StoredEntry | undefined;
       if (!current) return;
       let plain: PatientRecord | undefined;
       if (!isSealedEntry(current)) plain = current;
-      else if (legacyKey && !(await opensWith(masterKey, current))) {
-        const text = await decryptText(legacyKey, current).catch(() => null);
-        if (text !== null) plain = JSON.parse(text) as PatientRecord;
+      else if (olderKeys.length > 0 && !(await opensWith(masterKey, current))) {
+        for (const older of olderKeys) {
+          const text = await decryptText(older, current).catch(() => null);
+          if (text === null) continue;
+          const record = JSON.parse(text) as PatientRecord;
+          // A record swapped in under another entry is left as it is: opening it refuses it.
+          if (record && record.id === id) plain = record;
+          break;
+        }
       }
       if (!plain) return;
       const stored = await sealRecord(plain);
@@ -165,18 +177,40 @@ async function opensWith(key: CryptoKey, entry: { iv: unknown; data: unknown }):
 async function configForSecretChange(current: string): Promise<VaultConfigV2 | null> {
   let config = await readVaultConfig();
   if (!config) return null;
-  if (!isConfigV2(config) || config.legacyKdf) {
+  if (!isConfigV2(config) || config.legacyKdf || config.replacedKey) {
     if (!(await unlockVault(current))) return null;
     config = await readVaultConfig();
   }
-  return config && isConfigV2(config) ? config : null;
+  // A conversion or a key replacement that could not finish keeps its entries under the current passphrase: it is
+  // not changed until they are done.
+  return config && isConfigV2(config) && !config.legacyKdf && !config.replacedKey ? config : null;
 }
 
-export async function changePassphrase(current: string, next: string): Promise<boolean> {
+/**
+ * Asked when a secret changes: also replace the encryption key, so that an older file opened with the old secret
+ * (a backup, an export, a copy of the database) gives nothing written afterwards.
+ */
+export interface KeyReplacementOptions {
+  /** Seal every record, and every backup file of the backup folder, again under a new master key. */
+  replaceKey?: boolean;
+  /**
+   * Receives the new recovery code when the vault had one: the old code opens only the old key. Without this
+   * callback the vault comes out of the replacement with no recovery code rather than one nobody was shown.
+   */
+  onRecoveryCode?: (code: string) => void;
+  /** Where the backup files are rewritten; the platform's by default. */
+  host?: FileHost;
+}
+
+export async function changePassphrase(current: string, next: string, options: KeyReplacementOptions = {}): Promise<boolean> {
   const config = await configForSecretChange(current);
   if (!config) return false;
   const master = await unwrapKeyEntry(current, config.password, config.iterations);
   if (!master) return false;
+  if (options.replaceKey) {
+    await replaceMasterKey(master, config, next, !!config.recovery && !!options.onRecoveryCode, options);
+    return true;
+  }
   const password = await makeKeyEntry(next, master.text, config.iterations, vaultParameters.random);
   const updated: VaultConfigV2 = { ...config, password };
   await storeConfig(updated);
@@ -203,9 +237,20 @@ export async function testRecoveryCode(typed: string): Promise<boolean> {
   return !!(await unwrapKeyEntry(normalizeRecoveryCode(typed), config.recovery, config.iterations));
 }
 
-export async function removeRecoveryCode(): Promise<boolean> {
+/**
+ * Removes the recovery code. With `replaceKey`, the encryption key is replaced as well (the passphrase is then
+ * needed, to wrap the new key): the removed code, if someone kept it, opens nothing written afterwards.
+ */
+export async function removeRecoveryCode(options: { replaceKey?: boolean; passphrase?: string; host?: FileHost } = {}): Promise<boolean> {
   const config = await readConfigV2WithRecovery();
   if (!config) return false;
+  if (options.replaceKey) {
+    if (!options.passphrase || config.legacyKdf) return false;
+    const master = await unwrapKeyEntry(options.passphrase, config.password, config.iterations);
+    if (!master) return false;
+    await replaceMasterKey(master, config, options.passphrase, false, { host: options.host });
+    return true;
+  }
   const updated: VaultConfigV2 = { ...config, recovery: null };
   await storeConfig(updated);
   refreshSessionConfig(updated);
@@ -221,10 +266,95 @@ export async function recoverWithCode(typed: string, next: string): Promise<bool
   const updated: VaultConfigV2 = { ...config, password };
   await storeConfig(updated);
   putKeyInMemory(master.key, updated);
+  if (config.replacedKey?.recovery) {
+    // A replacement of the key was under way: the code also opens the key being replaced, which is wrapped again
+    // under the new passphrase so that the replacement can finish.
+    const replaced = await unwrapKeyEntry(normalizeRecoveryCode(typed), config.replacedKey.recovery, config.iterations);
+    if (replaced) {
+      const resumed: VaultConfigV2 = {
+        ...updated,
+        replacedKey: {
+          ...config.replacedKey,
+          password: await makeKeyEntry(next, replaced.text, config.iterations, vaultParameters.random),
+        },
+      };
+      await storeConfig(resumed);
+      return finishKeyReplacement(master.key, replaced.key, resumed);
+    }
+  }
   try {
-    await sealRemainingRecords(master.key, null);
+    await sealRemainingRecords(master.key, []);
   } catch (error) {
     console.error('Scellement des dossiers restants impossible :', error);
   }
   return true;
+}
+
+/**
+ * Replaces the master key, in an order that survives an interruption at any point:
+ * 1. the configuration is stored with the new key wrapped under the secrets, and the old key wrapped under them too
+ *    (`replacedKey`); before that, nothing has changed;
+ * 2. every record is sealed again under the new key, one by one (a record still under the old key opens with it);
+ * 3. the backup files are written again, sealed under the new key;
+ * 4. the configuration is stored without the old key.
+ * An unlock that finds `replacedKey` resumes at step 2.
+ */
+async function replaceMasterKey(
+  old: UnwrappedMasterKey,
+  config: VaultConfigV2,
+  passphrase: string,
+  withRecovery: boolean,
+  options: KeyReplacementOptions,
+): Promise<void> {
+  const { random } = vaultParameters;
+  const iterations = config.iterations;
+  const master = await newMasterKey(random);
+  const code = withRecovery ? generateRecoveryCode(random) : null;
+  const normalized = code ? normalizeRecoveryCode(code) : null;
+  const replacing: VaultConfigV2 = {
+    version: 2,
+    iterations,
+    password: await makeKeyEntry(passphrase, master.text, iterations, random),
+    recovery: normalized ? await makeKeyEntry(normalized, master.text, iterations, random) : null,
+    replacedKey: {
+      password: await makeKeyEntry(passphrase, old.text, iterations, random),
+      recovery: normalized ? await makeKeyEntry(normalized, old.text, iterations, random) : null,
+    },
+  };
+  await storeConfig(replacing);
+  if (code) options.onRecoveryCode?.(code);
+  await finishKeyReplacement(master.key, old.key, replacing, options.host);
+}
+
+/** Steps 2 to 4 of a key replacement, with the new key and (when it could be unwrapped) the replaced one. */
+async function finishKeyReplacement(
+  masterKey: CryptoKey,
+  replacedKey: CryptoKey | null,
+  config: VaultConfigV2,
+  host: FileHost = platformFileHost,
+): Promise<boolean> {
+  putKeyInMemory(masterKey, config, replacedKey);
+  if (!replacedKey) {
+    // The secret opened the new key but not the old one (a recovery code drawn for the new key only): the records
+    // still under the old key wait for an unlock with the passphrase.
+    return true;
+  }
+  try {
+    await sealRemainingRecords(masterKey, [replacedKey]);
+    await rewriteBackups(host);
+  } catch (error) {
+    console.error('Remplacement de la clé de chiffrement inachevé :', error);
+    return true;
+  }
+  const { replacedKey: _done, ...finished } = config;
+  await storeConfig(finished);
+  putKeyInMemory(masterKey, finished);
+  return true;
+}
+
+/** Every dossier's backup file written again, sealed under the key now in memory; a failure is logged and skipped. */
+async function rewriteBackups(host: FileHost): Promise<void> {
+  for (const record of await getAllPatients()) {
+    await runBackup(record, record, host);
+  }
 }
