@@ -19,6 +19,8 @@ export interface WebApp {
   readonly page: Page;
   readonly context: BrowserContext;
   readonly server: StaticHost;
+  /** The Chromium profile folder (removed by `close`), for the tests that search it for patient data. */
+  readonly profile: string;
   /** Opens another tab of the same profile on the application. */
   newTab(): Promise<PlaywrightDriver>;
   close(): Promise<void>;
@@ -57,6 +59,7 @@ export async function startWebApp(options: WebAppOptions = {}): Promise<WebApp> 
     page,
     context,
     server,
+    profile,
     async newTab() {
       const tab = await context.newPage();
       await tab.goto(`${server.origin}/`, { waitUntil: 'load' });
