@@ -43,6 +43,11 @@ export interface FlowElements {
 
 type Size = { readonly width: number; readonly height: number };
 
+function knownSize(node: DisplayedNode): Size | undefined {
+  const { width, height } = node;
+  return typeof width === 'number' && typeof height === 'number' && width > 0 && height > 0 ? { width, height } : undefined;
+}
+
 function isPerson(node: DisplayedNode): node is DisplayedPerson {
   return node.type === 'genogram';
 }
@@ -282,8 +287,10 @@ export function createFlowConverter(): FlowConverter {
     for (const node of displayed.nodes) if (node.type !== 'household') takenIds.add(node.id);
     for (const node of displayed.nodes) {
       let made: CanvasFlowNode;
-      if (isPerson(node)) made = personNode(node, nodeCache.get(node.id) as PersonFlowNode | undefined, measured.get(node.id), roles);
-      else if (isUnion(node)) made = unionNode(node, nodeCache.get(node.id) as UnionFlowNode | undefined, measured.get(node.id), roles);
+      // Sizes the workspace already knows keep a canvas drawn anew from hiding symbols until they are measured.
+      const size = measured.get(node.id) ?? knownSize(node);
+      if (isPerson(node)) made = personNode(node, nodeCache.get(node.id) as PersonFlowNode | undefined, size, roles);
+      else if (isUnion(node)) made = unionNode(node, nodeCache.get(node.id) as UnionFlowNode | undefined, size, roles);
       else {
         // A file may hold a person whose id looks like a frame's ("foyer:…"); the canvas needs distinct ids.
         let id = node.id;
