@@ -25,6 +25,8 @@ export type Role =
   | 'main'
   | 'menu'
   | 'menuitem'
+  | 'menuitemradio'
+  | 'toolbar'
   | 'tab'
   | 'listbox'
   | 'option'

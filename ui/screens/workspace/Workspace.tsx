@@ -198,6 +198,7 @@ function LoadedWorkspace({ controller, api }: { controller: WorkspaceController;
         <section
           ref={region}
           className="ws-canvas-region"
+          role="region"
           aria-label={title.named ? translate('app.canevasAria', { nom: title.name }) : translate('app.canevasAriaSansNom')}
           data-visite={CANVAS_HOOKS.region}
         >
