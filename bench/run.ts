@@ -7,3 +7,6 @@ import { runStorageBench } from './storage.bench.ts';
 
 runLayoutBench();
 await runStorageBench();
+// The workspace in Chromium on the built interface (dist/, built by `make bench` first).
+const { runWorkspaceBrowserBench } = await import('./browser/workspace.bench.ts');
+await runWorkspaceBrowserBench();

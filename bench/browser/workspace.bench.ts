@@ -1,0 +1,242 @@
+/**
+ * The workspace in Chromium on the built web host (dist/): how long a clinician waits.
+ *
+ * - open: from the click on a dossier's card to the first drawn person symbol (one frame after it is visible);
+ * - add a relative: from the click on the halo's partner button to the new symbol drawn, and to its laid-out place;
+ * - a keystroke in the sheet's first-name field: the main-thread work of the key (event, render, commit, style and
+ *   layout forced at its end), measured from the key's capture listener to a message posted behind it;
+ * - the interface download: every file of dist/ a first visit fetches, Brotli-compressed.
+ *
+ * Dossiers are laid out here first and restored through the home screen, as files a clinician would restore.
+ */
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { brotliCompressSync, constants } from 'node:zlib';
+import type { Page } from 'playwright-core';
+import { chooseRestoreFile, HOME, waitForDossierCount } from '../../e2e/app/home.ts';
+import { distDir, startWebApp, webHostBuilt } from '../../e2e/app/hosts.ts';
+import { firstStart } from '../../e2e/app/root.ts';
+import { layoutGenogram } from '../../ui/layout/index.ts';
+import { buildDossierFile } from '../../ui/storage/dossier-file.ts';
+import { syntheticFamily, type SyntheticFamily } from '../synthetic-family.ts';
+
+const PASS = 'Banc-Essai-Tilleul-2026';
+const RUNS = 5;
+
+function median(values: readonly number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+const ms = (value: number) => `${value.toFixed(1)} ms`;
+
+/** A laid-out family whose index patient carries a name of its own (the card's name). */
+function laidOutFamily(persons: number, firstName: string): SyntheticFamily {
+  const family = syntheticFamily(persons, 3);
+  const result = layoutGenogram(family.nodes as never, family.edges as never, undefined);
+  const nodes = (result.places as unknown as SyntheticFamily['nodes']).map((node) => {
+    if (node.id !== 'patient') return node;
+    const metadata = node.data.metadata as { identity: Record<string, unknown> };
+    return { ...node, data: { ...node.data, metadata: { ...metadata, identity: { ...metadata.identity, firstName, lastName: 'Banc' } } } };
+  });
+  return { ...family, nodes, ordreDisposition: result.ordre as Record<string, string[]> };
+}
+
+function dossierFile(family: SyntheticFamily, id: string): string {
+  return buildDossierFile({ id }, family as never);
+}
+
+/** Brotli size of what the first visit downloads: the page, scripts, styles, the worker, the manifest. */
+export function interfaceDownloadBytes(folder = distDir): { files: number; raw: number; brotli: number } {
+  let files = 0;
+  let raw = 0;
+  let brotli = 0;
+  const walk = (dir: string) => {
+    for (const entry of readdirSync(dir)) {
+      const path = join(dir, entry);
+      if (statSync(path).isDirectory()) {
+        walk(path);
+        continue;
+      }
+      if (!/\.(html|js|mjs|css|webmanifest|json|svg)$/.test(entry) || entry.endsWith('.map')) continue;
+      const bytes = readFileSync(path);
+      files += 1;
+      raw += bytes.length;
+      brotli += brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+    }
+  };
+  walk(folder);
+  return { files, raw, brotli };
+}
+
+/** Clicks an element by its accessible name and waits for the first visible person symbol, one frame later. */
+async function timeOpen(page: Page, cardName: string): Promise<number> {
+  return page.evaluate(async (name) => {
+    const button = [...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === name);
+    if (!button) throw new Error(`no card ${name}`);
+    const start = performance.now();
+    button.click();
+    await new Promise<void>((resolve) => {
+      const check = () => {
+        const drawn = [...document.querySelectorAll('.react-flow__node-genogram')].some((node) => getComputedStyle(node).visibility === 'visible');
+        if (drawn) requestAnimationFrame(() => resolve());
+        else requestAnimationFrame(check);
+      };
+      check();
+    });
+    return performance.now() - start;
+  }, cardName);
+}
+
+async function backToList(page: Page): Promise<void> {
+  await page.getByRole('button', { name: HOME.backToList }).first().click();
+  await page.locator('[data-ecran="accueil"]').waitFor();
+}
+
+async function selectPatient(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const node = [...document.querySelectorAll('.react-flow__node')].find((n) => n.getAttribute('data-id') === 'patient');
+    node?.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+  });
+  await page.getByRole('toolbar', { name: 'Actions sur la personne' }).waitFor();
+}
+
+/** Partner added from the halo: ms to the new symbol drawn, and to its laid-out place. */
+async function timeAddPartner(page: Page): Promise<{ visible: number; laidOut: number }> {
+  return page.evaluate(async () => {
+    const before = new Set([...document.querySelectorAll('.react-flow__node-genogram')].map((n) => n.getAttribute('data-id')));
+    const button = [...document.querySelectorAll('button')].find((b) => (b.textContent ?? '').includes('Conjoint·e'));
+    if (!button) throw new Error('no partner button');
+    const start = performance.now();
+    button.click();
+    let visible = 0;
+    let laidOut = 0;
+    let first: string | null = null;
+    await new Promise<void>((resolve) => {
+      const check = () => {
+        const added = [...document.querySelectorAll<HTMLElement>('.react-flow__node-genogram')].find((n) => !before.has(n.getAttribute('data-id')));
+        if (added && !visible && getComputedStyle(added).visibility === 'visible') {
+          visible = performance.now() - start;
+          first = added.style.transform;
+        }
+        if (added && visible && added.style.transform !== first) {
+          laidOut = performance.now() - start;
+          requestAnimationFrame(() => resolve());
+          return;
+        }
+        if (performance.now() - start > 10_000) {
+          laidOut = Number.NaN;
+          resolve();
+          return;
+        }
+        requestAnimationFrame(check);
+      };
+      check();
+    });
+    return { visible, laidOut };
+  });
+}
+
+/** Main-thread work of one key typed into the focused field. */
+async function timeKeystroke(page: Page, key: string): Promise<number> {
+  await page.evaluate(() => {
+    const w = window as unknown as { __keyWork: number[] };
+    w.__keyWork = [];
+    window.addEventListener(
+      'keydown',
+      () => {
+        const start = performance.now();
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          // Style and layout the key caused, forced now so they count.
+          void document.body.offsetHeight;
+          w.__keyWork.push(performance.now() - start);
+        };
+        channel.port2.postMessage(0);
+      },
+      { capture: true, once: true },
+    );
+  });
+  await page.keyboard.press(key);
+  return page.evaluate(async () => {
+    const w = window as unknown as { __keyWork: number[] };
+    while (w.__keyWork.length === 0) await new Promise((r) => setTimeout(r, 5));
+    return w.__keyWork[0];
+  });
+}
+
+export async function runWorkspaceBrowserBench(print: (line: string) => void = console.log): Promise<string[]> {
+  const lines: string[] = [];
+  if (!webHostBuilt()) {
+    lines.push('workspace (Chromium): skipped, dist/ is missing');
+    for (const line of lines) print(line);
+    return lines;
+  }
+  const size = interfaceDownloadBytes();
+  lines.push(
+    `workspace: interface download ${(size.brotli / 1024).toFixed(1)} kB Brotli (${size.files} files, ${(size.raw / 1024).toFixed(0)} kB raw) (target < 350 kB)`,
+  );
+
+  const web = await startWebApp({ viewport: { width: 1280, height: 860 } });
+  try {
+    const { app, page } = web;
+    await firstStart(app, PASS, { withCode: false });
+    const sizes = [
+      { persons: 100, name: 'Cent', target: 300 },
+      { persons: 500, name: 'Cinqcents', target: 1000 },
+    ];
+    for (const [index, { persons, name }] of sizes.entries()) {
+      await chooseRestoreFile(app, `banc-${persons}.json`, dossierFile(laidOutFamily(persons, name), `banc-${persons}`));
+      await waitForDossierCount(app, index + 1);
+    }
+
+    for (const { persons, name, target } of sizes) {
+      const card = HOME.open(`${name} Banc`);
+      const times: number[] = [];
+      for (let run = 0; run < RUNS; run++) {
+        times.push(await timeOpen(page, card));
+        await backToList(page);
+      }
+      lines.push(`workspace: open ${persons} persons, click to first drawing: median ${ms(median(times))} (target < ${target} ms)`);
+    }
+
+    // Add a relative at 100 persons: a partner of the index patient, undone between runs.
+    await page.getByRole('button', { name: HOME.open('Cent Banc') }).click();
+    await page.getByRole('region', { name: /schéma interactif$/ }).waitFor();
+    const visible: number[] = [];
+    const laidOut: number[] = [];
+    for (let run = 0; run < RUNS; run++) {
+      await selectPatient(page);
+      const result = await timeAddPartner(page);
+      visible.push(result.visible);
+      laidOut.push(result.laidOut);
+      await page.keyboard.press('Escape');
+      await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+      await page.keyboard.press('Control+z');
+      await page.waitForTimeout(300);
+    }
+    lines.push(`workspace: add a relative at 100 persons, new person visible: median ${ms(median(visible))} (target < 100 ms)`);
+    lines.push(`workspace: add a relative at 100 persons, laid out: median ${ms(median(laidOut))} (target < 150 ms)`);
+    await backToList(page);
+
+    // A keystroke in a name at 500 persons, in the person sheet.
+    await page.getByRole('button', { name: HOME.open('Cinqcents Banc') }).click();
+    await page.getByRole('region', { name: /schéma interactif$/ }).waitFor();
+    await selectPatient(page);
+    await page.getByRole('button', { name: 'Fiche' }).first().click();
+    const field = page.getByRole('textbox', { name: 'Prénom', exact: true }).first();
+    await field.click();
+    await page.keyboard.press('End');
+    const keys: number[] = [];
+    for (const letter of 'abcdefghijklmnop') {
+      keys.push(await timeKeystroke(page, letter));
+      await page.waitForTimeout(60);
+    }
+    lines.push(`workspace: a keystroke in a name at 500 persons, main-thread work: median ${ms(median(keys))}, worst ${ms(Math.max(...keys))} (target < 16 ms)`);
+  } finally {
+    await web.close();
+  }
+  for (const line of lines) print(line);
+  return lines;
+}
