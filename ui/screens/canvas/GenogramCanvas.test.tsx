@@ -108,6 +108,8 @@ describe('the name typed on a symbol', () => {
     expect(ws.callsOf('commitRename')).toEqual([[' Zoé ']]);
     expect(ws.callsOf('cancelRename')).toEqual([]);
     expect(reachedWindow).toBe(0);
+    // The keyboard stays on the person's symbol, not on the page.
+    expect(document.activeElement?.getAttribute('data-id')).toBe('node-8');
   });
 
   it('cancels with Escape', async () => {

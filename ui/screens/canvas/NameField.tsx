@@ -41,13 +41,13 @@ export function NameField({ initial, onCommit, onCancel }: NameFieldProps) {
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     // The window's key commands never see a key typed here; Escape belongs to the field first.
     event.stopPropagation();
-    if (event.key === 'Enter') {
+    if (event.key === 'Enter' || event.key === 'Escape') {
       event.preventDefault();
-      event.currentTarget.blur();
-    } else if (event.key === 'Escape') {
-      event.preventDefault();
-      cancelled.current = true;
-      event.currentTarget.blur();
+      if (event.key === 'Escape') cancelled.current = true;
+      // Leaving the field ends the typing; the keyboard stays on the person's symbol rather than the page.
+      const symbol = event.currentTarget.closest<HTMLElement>('.react-flow__node');
+      if (symbol) symbol.focus();
+      else event.currentTarget.blur();
     }
   };
 

@@ -73,6 +73,18 @@ describe('which groups of the halo are shown', () => {
   });
 });
 
+describe('keyboard selection', () => {
+  it('gives the first button the focus when the person is selected from the keyboard, and only then', async () => {
+    const { ws, rerender } = mountHalo(fixtures.coupleWithChildren, { selectedPersonId: 'patient' });
+    const first = screen.getByRole('button', { name: 'Parents / fratrie' });
+    expect(document.activeElement).not.toBe(first);
+    ws.update({ view: { haloFocusRequest: ws.api.view.haloFocusRequest + 1 } });
+    rerender();
+    await act(() => new Promise((done) => requestAnimationFrame(() => done(undefined))));
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Parents / fratrie' }));
+  });
+});
+
 describe('guards of the parents menu', () => {
   it('marks father and mother unavailable with the reason as description when both parents exist, and ignores them', async () => {
     const { ws, user } = mountHalo(fixtures.coupleWithChildren, { selectedPersonId: 'patient' });

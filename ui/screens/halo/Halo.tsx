@@ -4,7 +4,7 @@
 // and screen readers: they are marked `aria-disabled`, carry their reason as their description, and ignore
 // activation.
 import { NodeToolbar, Position, useOptionsStore, useViewport } from '@xyflow/react';
-import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode, type SyntheticEvent } from 'react';
+import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent, type ReactNode, type SyntheticEvent } from 'react';
 import { anonymiseDocument, flattenLayers } from '../../analysis/index.ts';
 import { displayName } from '../../core/person-labels.ts';
 import { translate } from '../../i18n/index.ts';
@@ -196,12 +196,36 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 
 export function Halo({ workspace }: HaloProps) {
   const id = workspace.view.selectedPersonId;
+  const request = workspace.view.haloFocusRequest;
+  // A request raised before the halo was drawn is not for it.
+  const handled = useRef(request);
   const person = id === null ? undefined : workspace.displayed.persons.find((p) => p.id === id);
   if (!person) return null;
-  return <PersonHalo key={person.id} workspace={workspace} person={person} />;
+  return (
+    <PersonHalo
+      key={person.id}
+      workspace={workspace}
+      person={person}
+      focusRequest={request === handled.current ? null : request}
+      onFocusTaken={(taken) => {
+        handled.current = taken;
+      }}
+    />
+  );
 }
 
-function PersonHalo({ workspace, person }: { workspace: WorkspaceApi; person: DisplayedPerson }) {
+interface PersonHaloProps {
+  readonly workspace: WorkspaceApi;
+  readonly person: DisplayedPerson;
+  /** A person selected from the keyboard: the halo's first button takes the focus. */
+  readonly focusRequest: number | null;
+  readonly onFocusTaken: (request: number) => void;
+}
+
+/** Frames the first button may take to be drawn beside its symbol. */
+const FIRST_BUTTON_FRAMES = 10;
+
+function PersonHalo({ workspace, person, focusRequest, onFocusTaken }: PersonHaloProps) {
   useLocaleRender();
   const { ops, view, document } = workspace;
   const personId = person.id;
@@ -231,17 +255,19 @@ function PersonHalo({ workspace, person }: { workspace: WorkspaceApi; person: Di
   const lift = stacked ? 12 * zoom : 0;
 
   // A person selected from the keyboard hands the focus to the halo's first button.
-  useLayoutEffect(() => {
-    const active = globalThis.document?.activeElement;
-    if (!(active instanceof HTMLElement) || active.getAttribute('data-id') !== personId) return;
-    let keyboard = false;
-    try {
-      keyboard = active.matches(':focus-visible');
-    } catch {
-      keyboard = false;
-    }
-    if (keyboard) openers.current.get('first')?.focus();
-  }, [personId]);
+  useEffect(() => {
+    if (focusRequest === null) return undefined;
+    onFocusTaken(focusRequest);
+    let frames = FIRST_BUTTON_FRAMES;
+    let frame = 0;
+    const attempt = () => {
+      const first = openers.current.get('first');
+      if (first) first.focus();
+      else if (frames-- > 0) frame = requestAnimationFrame(attempt);
+    };
+    attempt();
+    return () => cancelAnimationFrame(frame);
+  }, [focusRequest]);
 
   // An opened list takes the focus on its first entry.
   useEffect(() => {
