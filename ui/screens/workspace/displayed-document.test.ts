@@ -143,5 +143,10 @@ describe('the displayed document', () => {
     expect(person(second.persons, 'node-8').data.metadata.identity.firstName).toBe('Paulo');
     // The per-link drawing data is the very same object: neither kinship nor offsets ran again.
     for (const link of second.edges) expect(link.data).toBe(first.displayed.edges.find((l) => l.id === link.id)!.data);
+    // Only the renamed person is a new object: the canvas redraws that symbol alone (and the links naming him).
+    const changed = second.persons.filter((p) => !first.displayed.persons.includes(p)).map((p) => p.id);
+    expect(changed).toEqual(['node-8']);
+    const unchangedLinks = second.edges.filter((l) => first.displayed.edges.includes(l)).map((l) => l.id);
+    expect(unchangedLinks).toEqual(['edge-4', 'edge-5', 'edge-7']);
   });
 });

@@ -126,6 +126,37 @@ interface AnalysisView {
 
 const NO_BADGES: readonly never[] = Object.freeze([]);
 
+/** The displayed objects of the last derivation, and the record each was made from. */
+interface ObjectCache {
+  persons: Map<NodeId, DisplayedPerson>;
+  unions: Map<NodeId, DisplayedUnion>;
+  links: Map<LinkId, DisplayedLink>;
+  readonly bases: WeakMap<object, object>;
+}
+
+function newObjectCache(): ObjectCache {
+  return { persons: new Map(), unions: new Map(), links: new Map(), bases: new WeakMap() };
+}
+
+function sameSize(node: { width?: number; height?: number }, size: { width: number; height: number } | undefined): boolean {
+  return size ? node.width === size.width && node.height === size.height : true;
+}
+
+function sameFlat(a: object, b: object): boolean {
+  const left = a as Record<string, unknown>;
+  const right = b as Record<string, unknown>;
+  for (const key of Object.keys(right)) if (!Object.is(left[key], right[key])) return false;
+  return true;
+}
+
+function samePersonDisplay(a: DisplayedPerson['display'], b: DisplayedPerson['display']): boolean {
+  const { badges: left, ...restA } = a;
+  const { badges: right, ...restB } = b;
+  if (!sameFlat(restA, restB)) return false;
+  if (left === right) return true;
+  return left.length === right.length && left.every((badge, i) => badge.couleur === right[i].couleur && badge.libelle === right[i].libelle);
+}
+
 /** The ids an analysis key isolates: a counter's, a missing field's or an inconsistency's (patterns and bonds do not). */
 export function isolatedIds(result: AnalysisResult, key: string | null): ReadonlySet<NodeId> | null {
   if (key === null) return null;
@@ -195,6 +226,9 @@ export function createDisplayDeriver(): (inputs: DisplayInputs) => DisplayPair {
     return { result, badges: analysisBadges(result.compteurs, nodes) };
   });
 
+  const canvasCache = newObjectCache();
+  const documentCache = newObjectCache();
+
   const realById = memo((nodes: readonly GenogramNode[]) => new Map(nodes.map((node) => [node.id, node] as const)));
 
   function build(inputs: DisplayInputs, withAnalysis: boolean): DisplayedDocument {
@@ -242,6 +276,10 @@ export function createDisplayDeriver(): (inputs: DisplayInputs) => DisplayPair {
       } satisfies DisplayedHousehold);
     }
     const persons: DisplayedPerson[] = [];
+    const cache = withAnalysis ? canvasCache : documentCache;
+    const nextPersons = new Map<NodeId, DisplayedPerson>();
+    const nextUnions = new Map<NodeId, DisplayedUnion>();
+    const nextLinks = new Map<LinkId, DisplayedLink>();
     for (const node of shown.nodes) {
       if (hidden.has(node.id)) continue;
       const size = inputs.sizes.get(node.id);
@@ -249,43 +287,57 @@ export function createDisplayDeriver(): (inputs: DisplayInputs) => DisplayPair {
         const renaming = inputs.renamingPersonId === node.id;
         const realNode = real.get(node.id) as PersonNode | undefined;
         const base = renaming && realNode ? realNode : node;
-        const person: DisplayedPerson = {
-          ...base,
-          ...(size ?? {}),
-          display: {
-            description: descriptions.get(node.id) ?? '',
-            eventsShown: inputs.eventsShown,
-            renaming,
-            realFirstName: realNode?.data.metadata.identity.firstName ?? '',
-            selected: inputs.selectedPersonId === node.id,
-            badges: analysis?.badges.get(node.id) ?? NO_BADGES,
-            dimmed: outside(node.id),
-            foldedCount: counts.get(node.id) ?? 0,
-          },
+        const display = {
+          description: descriptions.get(node.id) ?? '',
+          eventsShown: inputs.eventsShown,
+          renaming,
+          realFirstName: realNode?.data.metadata.identity.firstName ?? '',
+          selected: inputs.selectedPersonId === node.id,
+          badges: analysis?.badges.get(node.id) ?? NO_BADGES,
+          dimmed: outside(node.id),
+          foldedCount: counts.get(node.id) ?? 0,
         };
+        // The same object as last time when nothing it shows changed, so the canvas draws only what changed.
+        const previous = cache.persons.get(node.id);
+        const person: DisplayedPerson =
+          previous && cache.bases.get(previous) === base && sameSize(previous, size) && samePersonDisplay(previous.display, display)
+            ? previous
+            : { ...base, ...(size ?? {}), display };
+        cache.bases.set(person, base);
+        nextPersons.set(node.id, person);
         persons.push(person);
         nodes.push(person);
       } else {
-        nodes.push({
-          ...node,
-          ...(size ?? {}),
-          display: { description: describeUnion(), dimmed: outside(node.id), selected: selectedUnion === node.id },
-        } satisfies DisplayedUnion);
+        const display = { description: describeUnion(), dimmed: outside(node.id), selected: selectedUnion === node.id };
+        const previous = cache.unions.get(node.id);
+        const union: DisplayedUnion =
+          previous && cache.bases.get(previous) === node && sameSize(previous, size) && sameFlat(previous.display, display)
+            ? previous
+            : { ...node, ...(size ?? {}), display };
+        cache.bases.set(union, node);
+        nextUnions.set(node.id, union);
+        nodes.push(union);
       }
     }
     const edges: DisplayedLink[] = [];
     for (const link of drawn.links) {
       if (hidden.has(link.source) || hidden.has(link.target)) continue;
-      edges.push({
-        ...link,
-        display: {
-          description: drawn.descriptions.get(link.id) ?? '',
-          focusable: drawn.focusable.has(link.id),
-          selected: inputs.selectedLinkId === link.id,
-          dimmed: isolated !== null && !(isolated.has(link.source) && isolated.has(link.target)),
-        },
-      });
+      const display = {
+        description: drawn.descriptions.get(link.id) ?? '',
+        focusable: drawn.focusable.has(link.id),
+        selected: inputs.selectedLinkId === link.id,
+        dimmed: isolated !== null && !(isolated.has(link.source) && isolated.has(link.target)),
+      };
+      const previous = cache.links.get(link.id);
+      const shownLink: DisplayedLink =
+        previous && cache.bases.get(previous) === link && sameFlat(previous.display, display) ? previous : { ...link, display };
+      cache.bases.set(shownLink, link);
+      nextLinks.set(link.id, shownLink);
+      edges.push(shownLink);
     }
+    cache.persons = nextPersons;
+    cache.unions = nextUnions;
+    cache.links = nextLinks;
     return {
       nodes,
       edges,
