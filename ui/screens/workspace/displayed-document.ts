@@ -40,6 +40,7 @@ import {
   type NodeId,
   type PersonNode,
 } from '../../model/index.ts';
+import { currentLocale } from '../../i18n/index.ts';
 import { linkDateLabel, withDerivedOffsets } from '../../render/index.ts';
 import type {
   DisplayedDocument,
@@ -170,6 +171,19 @@ export function isolatedIds(result: AnalysisResult, key: string | null): Readonl
  * while nothing it reads has changed.
  */
 export function createDisplayDeriver(): (inputs: DisplayInputs) => DisplayPair {
+  // Descriptions and labels are texts of the current language: a change of language starts every stage afresh.
+  let locale = currentLocale();
+  let stages = createStages();
+  return (inputs) => {
+    if (currentLocale() !== locale) {
+      locale = currentLocale();
+      stages = createStages();
+    }
+    return stages(inputs);
+  };
+}
+
+function createStages(): (inputs: DisplayInputs) => DisplayPair {
   const anonymise = memo((nodes: readonly GenogramNode[], edges: readonly Link[], mode: AnonymisationMode) =>
     anonymiseDocument(nodes, edges, mode),
   );
@@ -200,9 +214,19 @@ export function createDisplayDeriver(): (inputs: DisplayInputs) => DisplayPair {
     }
     return { links, descriptions, focusable };
   });
+  // A person's description reads only its own record: kept per record, so a keystroke describes one person again.
+  const describedPersons = new WeakMap<GenogramNode, string>();
   const personDescriptions = memo((shownNodes: readonly GenogramNode[]) => {
     const descriptions = new Map<NodeId, string>();
-    for (const node of shownNodes) if (node.type === 'genogram') descriptions.set(node.id, describePerson(node));
+    for (const node of shownNodes) {
+      if (node.type !== 'genogram') continue;
+      let text = describedPersons.get(node);
+      if (text === undefined) {
+        text = describePerson(node);
+        describedPersons.set(node, text);
+      }
+      descriptions.set(node.id, text);
+    }
     return descriptions;
   });
 

@@ -6,7 +6,7 @@
 // selection is pruned of ids that are gone, the layout runs when the structure changed, and the record is saved at
 // once through a queue where the last state wins; two seconds after the last change the backup file is written.
 import { isAnonymising, type AnonymisationMode } from '../../analysis/index.ts';
-import { translate } from '../../i18n/index.ts';
+import { subscribeLocale, translate } from '../../i18n/index.ts';
 import {
   LayoutClient,
   applyLayoutResult,
@@ -194,7 +194,11 @@ export class WorkspaceController {
     this.layout = new LayoutClient(env.layoutPort);
     this.backup = createBackupScheduler(() => void this.backupFailed(), env.timers);
     this.ops = this.makeOperations();
+    // Titles and descriptions are texts of the current language.
+    this.unsubscribeLocale = subscribeLocale(() => this.changed());
   }
+
+  private readonly unsubscribeLocale: () => void;
 
   // ------------------------------------------------------------------------------------------------------------
   // Store interface
@@ -282,6 +286,7 @@ export class WorkspaceController {
   /** The screen goes away: flush, then forget the layout worker. */
   async close(): Promise<void> {
     await this.flush();
+    this.unsubscribeLocale();
     this.layout.dispose();
   }
 
