@@ -23,7 +23,7 @@ import { useServices } from '../root/services.ts';
 import { HouseholdPanel } from '../sheets/HouseholdPanel.tsx';
 import { LinkSheet } from '../sheets/LinkSheet.tsx';
 import { PersonSheet } from '../sheets/PersonSheet.tsx';
-import { CANVAS_HOOKS, type WorkspaceApi, type WorkspaceProps } from './contracts.ts';
+import { CANVAS_HOOKS, OVERLAY_ATTRIBUTE, type WorkspaceApi, type WorkspaceProps } from './contracts.ts';
 import { WorkspaceController } from './workspace-controller.ts';
 import { handleWorkspaceKey } from './workspace-keys.ts';
 import { HistoryToolbar, WorkspaceHeader } from './WorkspaceHeader.tsx';
@@ -43,7 +43,7 @@ export function layoutPort(): LayoutPort {
 
 // Presses on these do not count as a press outside the sheet: the panels themselves, the canvas, dialogs, menus,
 // lists and the overlays (tour bubble, badge popover).
-const INSIDE = '.inspector-panel, [role="dialog"], [role="alertdialog"], [role="menu"], [role="listbox"], [data-overlay], .tour-overlay';
+const INSIDE = `.inspector-panel, [role="dialog"], [role="alertdialog"], [role="menu"], [role="listbox"], [${OVERLAY_ATTRIBUTE}]`;
 
 const noSubscription = () => () => undefined;
 const noApi = () => null;

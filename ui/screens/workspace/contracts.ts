@@ -503,3 +503,9 @@ export interface WorkspaceProps {
  * `closest('[data-id]')`, never put into a CSS selector); the name field carries `data-visite="saisie-prenom"`.
  */
 export const CANVAS_HOOKS = { region: 'canevas', nodeIdAttribute: 'data-id', nameField: 'saisie-prenom' } as const;
+
+/**
+ * Overlays drawn over the workspace that are not part of any panel (the tour's bubble, popovers) carry this
+ * attribute: a press on them does not count as a press outside the open sheet, which would close it.
+ */
+export const OVERLAY_ATTRIBUTE = 'data-overlay';
