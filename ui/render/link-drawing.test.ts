@@ -234,3 +234,32 @@ describe('canvas label placement', () => {
     expect(canvasLabelPlacement({ kind: 'text', x: 10, y: 20, lines, size: 11, fill: '#000' })).toEqual(expected);
   });
 });
+
+describe('direct links around a row', () => {
+  // a, b and c side by side in one row; a link from a to c would run through b's symbol.
+  const row = [...pair, person('c', 400, 0, { gender: 'homme' })];
+
+  it('draws a link that would cross a third symbol up, across above the row and down, arrows only at the ends', () => {
+    const d = draw(row, [directLink('x', 'a', 'c', { emotionalType: 'violence-physique', direction: 'aToB', eventLabel: 'depuis 2001' })], 'x');
+    expect(d.path).toEqual([
+      { x: 55, y: 46 },
+      { x: 55, y: -26 },
+      { x: 405, y: -26 },
+      { x: 405, y: 46 },
+    ]);
+    const withArrows = d.strokes.filter((s) => 'markerEnd' in s || 'markerStart' in s);
+    expect(withArrows).toHaveLength(1);
+    expect((withArrows[0] as PolylinePrimitive).points.at(-1)).toEqual({ x: 405, y: 46 });
+    // The label stands over the run across, above the row's symbols and dates.
+    expect(d.label).toMatchObject({ x: 230, y: -34 });
+  });
+
+  it.each([
+    ['two neighbours with nobody between', 'a', 'b'],
+    ['persons of different rows', 'a', 'd'],
+  ])('keeps the straight line for %s', (_, from, to) => {
+    const nodes = [...row, person('d', 200, 230, { gender: 'homme' })];
+    const d = draw(nodes, [directLink('x', from, to, { emotionalType: 'conflictuelle' })], 'x');
+    expect(d.path).toHaveLength(2);
+  });
+});

@@ -15,11 +15,11 @@ import {
   zigzagPath,
 } from './link-geometry.ts';
 import { labelForHandle, linkDateLabel, wrapCoupleLabel } from './link-texts.ts';
-import { isUnionNode, personIdentity, roleOf, structuralTypeOfView, unionCentre, type DrawingIndex } from './link-roles.ts';
+import { isPersonNodeView, isUnionNode, personIdentity, roleOf, structuralTypeOfView, unionCentre, type DrawingIndex } from './link-roles.ts';
 import { resolvedStyle, zigzagAlone, type ResolvedLinkStyle } from './link-style.ts';
 import { sideAnchorX, topAnchor, unionAttachY } from './person-geometry.ts';
 import type { LinePrimitive, PolylinePrimitive, Primitive, StrokeStyle, TextPrimitive } from './primitives.ts';
-import type { LinkView, Point, Segment } from './types.ts';
+import type { LinkView, NodeView, Point, Segment } from './types.ts';
 import { translate } from '../i18n/index.ts';
 
 /** The canvas and the document differ in a few details (zigzag steps, twin colour, label places, markers). */
@@ -292,6 +292,10 @@ export function drawLink(
   const moved = offsetSegment(a.x, a.y, b.x, b.y, data.deportParallele ?? 0);
   a = { x: moved.x1, y: moved.y1 };
   b = { x: moved.x2, y: moved.y2 };
+  if (layer === 'normal') {
+    const around = rowDetour(a, b, source, end, index, data.deportParallele ?? 0);
+    if (around) return detourDrawing(base, around, style, steps, marker, withTexts ? text : '', withTexts ? data : {});
+  }
   const drawn = styledStraightLine(a, b, style, steps, marker);
   const m = middle(a, b);
   const incest = withTexts && (target === 'canvas' || layer === 'normal') ? incestText(data, m) : null;
@@ -315,4 +319,79 @@ export function drawLink(
 export function canvasLabelPlacement(label: TextPrimitive): { x: number; y: number; align: 'centre' | 'bottom' } {
   if (label.lines.length <= 1) return { x: label.x, y: label.y - CANVAS_LABEL.oneLineRaise, align: 'centre' };
   return { x: label.x, y: label.y + CANVAS_LABEL.bottomDrop, align: 'bottom' };
+}
+
+/** How far above the row's tops a line drawn around the row runs (clear of the date labels over the symbols). */
+const DETOUR_RISE = 26;
+/** A line passing this close inside a symbol's edge only grazes it. */
+const DETOUR_GRAZE = 3;
+
+/**
+ * A direct link between two persons of one row is a straight line at the height of the couple lines; when a third
+ * person stands on that line, the straight line would read as reaching that person (or as passing through the
+ * family between). It is then drawn around the row instead: up from each end, across above the symbols and their
+ * dates, and down to the other end. Returns the path, or null when the straight line is clear.
+ */
+export function rowDetour(
+  a: Point,
+  b: Point,
+  source: NodeView,
+  end: NodeView,
+  index: DrawingIndex,
+  offset: number,
+): Point[] | null {
+  if (Math.abs(a.y - b.y) > 0.5 || Math.abs(source.position.y - end.position.y) > 0.5) return null;
+  const lo = Math.min(a.x, b.x);
+  const hi = Math.max(a.x, b.x);
+  const y = a.y;
+  let blocked = false;
+  for (const node of index.nodes.values()) {
+    if (node === source || node === end || !isPersonNodeView(node)) continue;
+    const { x: nx, y: ny } = node.position;
+    if (y <= ny + DETOUR_GRAZE || y >= ny + SYMBOL.box - DETOUR_GRAZE) continue;
+    if (nx + SYMBOL.box - DETOUR_GRAZE <= lo || nx + DETOUR_GRAZE >= hi) continue;
+    blocked = true;
+    break;
+  }
+  if (!blocked) return null;
+  const lane = Math.min(source.position.y, end.position.y) - DETOUR_RISE - Math.abs(offset);
+  return [a, { x: a.x, y: lane }, { x: b.x, y: lane }, b];
+}
+
+function detourDrawing(
+  base: Pick<LinkDrawing, 'id' | 'layer' | 'style' | 'arrowMarker' | 'opacity'>,
+  path: Point[],
+  style: ResolvedLinkStyle,
+  steps: number,
+  marker: string | null,
+  text: string,
+  data: LinkView['data'] & object,
+): LinkDrawing {
+  const strokes: Primitive[] = [];
+  const zigzag: Point[] = [];
+  const last = path.length - 2;
+  for (let i = 0; i <= last; i++) {
+    // Arrowheads only at the two ends; the cut and its bridge only once, on the run across.
+    const piece: ResolvedLinkStyle = {
+      ...style,
+      arrowStart: style.arrowStart && i === 0,
+      arrowEnd: style.arrowEnd && i === last,
+      cut: style.cut && i === 1,
+      bridge: style.bridge && i === 1,
+    };
+    const drawn = styledStraightLine(path[i], path[i + 1], piece, steps, marker);
+    strokes.push(...drawn.strokes);
+    if (drawn.zigzag) zigzag.push(...(zigzag.length > 0 ? drawn.zigzag.slice(1) : drawn.zigzag));
+  }
+  const m = middle(path[1], path[2]);
+  return {
+    ...base,
+    strokes,
+    path,
+    zigzag: zigzag.length > 0 ? zigzag : null,
+    decor: [],
+    label: labelAt(lifted(m, LINK.labelLiftOther), [text]),
+    // Above the run across (and above its label), clear of the dates over the symbols below it.
+    incest: incestText(data, lifted(m, LINK.incestDrop + LINK.labelLiftOther + (text === '' ? 0 : LINK.labelLine))),
+  };
 }
