@@ -12,8 +12,47 @@ export const STATE_STORE = 'state';
 
 type StoreName = typeof PATIENTS_STORE | typeof SETTINGS_STORE | typeof STATE_STORE;
 
-/** Opens the database, creating any missing store; existing stores and their contents are kept. */
-export function openDatabase(): Promise<IDBDatabase> {
+let moveChecked: Promise<void> | null = null;
+let moving: Promise<void> | null = null;
+
+/**
+ * Runs a move of the database into a fresh one (see database-move.ts); every other opening waits until it is done,
+ * so no write lands in the database being replaced.
+ */
+export async function whileMovingDatabase(move: () => Promise<void>): Promise<void> {
+  while (moving) await moving.catch(() => undefined);
+  const run = move();
+  moving = run;
+  try {
+    await run;
+  } finally {
+    moving = null;
+  }
+}
+
+/** Test-only: the next opening looks for an interrupted move again, as a page loaded afresh does. */
+export function forgetMoveCheck(): void {
+  moveChecked = null;
+}
+
+/**
+ * Opens the database, creating any missing store; existing stores and their contents are kept. The first opening of
+ * a page finishes a move of the database that an earlier page left half done, before anything reads it.
+ */
+export async function openDatabase(): Promise<IDBDatabase> {
+  while (moving) await moving.catch(() => undefined);
+  if (!moveChecked) {
+    const check = import('./database-move.ts').then((m) => m.finishInterruptedMove());
+    moveChecked = check;
+    check.catch(() => {
+      if (moveChecked === check) moveChecked = null;
+    });
+  }
+  await moveChecked;
+  return openDatabaseNow();
+}
+
+function openDatabaseNow(): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     const request = globalThis.indexedDB.open(DATABASE_NAME, DATABASE_VERSION);
     request.onupgradeneeded = () => {

@@ -4,6 +4,7 @@ import { decryptText, deriveKey } from './cipher.ts';
 import { PATIENTS_STORE, readFrom, writeTo } from './database.ts';
 import { makeKeyEntry, newMasterKey, unwrapKeyEntry, type UnwrappedMasterKey } from './key-entry.ts';
 import { runBackup } from './backup.ts';
+import { moveToFreshDatabase } from './database-move.ts';
 import { platformFileHost, type FileHost } from './file-host.ts';
 import type { PatientRecord, StoredEntry } from './patient-record.ts';
 import { getAllPatients, savePatient } from './patient-store.ts';
@@ -61,7 +62,21 @@ export async function setUpVault(passphrase: string, withRecovery: boolean): Pro
   await storeConfig(config);
   putKeyInMemory(master.key, config);
   for (const record of records) await savePatient(record);
+  if (records.length > 0) await leavePlainTextBehind();
   return code;
+}
+
+/**
+ * Records stored in the clear before they were sealed stay readable in the database's files (its log, its free
+ * pages) long after: once they are sealed, the database moves into a fresh one and the old files go. A failure
+ * leaves the records sealed and the old files in place; it is logged and tried again at the next unlock.
+ */
+async function leavePlainTextBehind(): Promise<void> {
+  try {
+    await moveToFreshDatabase();
+  } catch (error) {
+    console.error('Remplacement de la base locale impossible :', error);
+  }
 }
 
 export async function unlockVault(passphrase: string): Promise<boolean> {
@@ -79,7 +94,8 @@ export async function unlockVault(passphrase: string): Promise<boolean> {
     ? await deriveKey(passphrase, base64ToBytes(config.legacyKdf.salt), config.legacyKdf.iterations)
     : null;
   try {
-    await sealRemainingRecords(master.key, legacyKey ? [legacyKey] : []);
+    const sealedPlain = await sealRemainingRecords(master.key, legacyKey ? [legacyKey] : []);
+    if (sealedPlain > 0 || config.legacyKdf) await leavePlainTextBehind();
   } catch (error) {
     // The vault is open all the same; the next unlock tries again.
     console.error('Scellement des dossiers restants impossible :', error);
@@ -124,6 +140,8 @@ async function convertFirstForm(passphrase: string, config: VaultConfigV1): Prom
   const { legacyKdf: _done, ...converted } = converting;
   await storeConfig(converted);
   putKeyInMemory(master.key, converted);
+  // The first form's records were sealed under a key derived from the passphrase alone: their old copies go too.
+  await leavePlainTextBehind();
   return true;
 }
 
@@ -133,7 +151,8 @@ async function convertFirstForm(passphrase: string, config: VaultConfigV1): Prom
  * re-read inside its queue, so a save made meanwhile is never overwritten; its `updatedAt` is kept, since its
  * content did not change.
  */
-async function sealRemainingRecords(masterKey: CryptoKey, olderKeys: readonly CryptoKey[]): Promise<void> {
+async function sealRemainingRecords(masterKey: CryptoKey, olderKeys: readonly CryptoKey[]): Promise<number> {
+  let sealedPlain = 0;
   const entries = await readFrom(PATIENTS_STORE, (s) => s.getAll() as IDBRequest<StoredEntry[]>);
   for (const entry of entries) {
     if (!entry || typeof entry.id !== 'string') continue;
@@ -155,10 +174,12 @@ async function sealRemainingRecords(masterKey: CryptoKey, olderKeys: readonly Cr
         }
       }
       if (!plain) return;
+      if (!isSealedEntry(current)) sealedPlain++;
       const stored = await sealRecord(plain);
       await writeTo(PATIENTS_STORE, (s) => s.put(stored));
     });
   }
+  return sealedPlain;
 }
 
 async function opensWith(key: CryptoKey, entry: { iv: unknown; data: unknown }): Promise<boolean> {
@@ -283,7 +304,7 @@ export async function recoverWithCode(typed: string, next: string): Promise<bool
     }
   }
   try {
-    await sealRemainingRecords(master.key, []);
+    if ((await sealRemainingRecords(master.key, [])) > 0) await leavePlainTextBehind();
   } catch (error) {
     console.error('Scellement des dossiers restants impossible :', error);
   }
