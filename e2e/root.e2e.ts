@@ -107,8 +107,7 @@ describe.skipIf(!webHostBuilt())('root and vault gates in Chromium', () => {
       const keyboardCode = await firstStart(app, PASSPHRASE, { keyboard: true });
       expect(keyboardCode).toBeTruthy();
       await app.reload();
-      await unlock(app, 'mauvais-mot', { keyboard: true }).catch(() => undefined);
-      await app.waitFor('alert', TEXTS.wrongPassphrase);
+      expect(await unlockRefused(app, 'mauvais-mot', { keyboard: true })).toBe('');
       await unlock(app, PASSPHRASE, { keyboard: true });
       await app.reload();
       await recoverWithCode(app, keyboardCode!, NEW_PASSPHRASE, { keyboard: true });

@@ -127,7 +127,7 @@ export async function submitPassphrase(app: AppDriver, passphrase: string, { key
 /** A wrong passphrase: waits for the refusal and returns what the field holds afterwards. */
 export async function unlockRefused(app: AppDriver, passphrase: string, options: KeyboardOption = {}): Promise<string> {
   await submitPassphrase(app, passphrase, options);
-  await app.waitFor('alert', TEXTS.wrongPassphrase, { timeoutMs: 30_000 });
+  await app.waitForText(TEXTS.wrongPassphrase, { timeoutMs: 30_000 });
   return app.valueOf(TEXTS.lockField);
 }
 
