@@ -6,7 +6,8 @@ import { IDBFactory } from 'fake-indexeddb';
 import { createPatientNode, createPersonNode } from '../ui/model/factories.ts';
 import type { GenogramNode } from '../ui/model/types.ts';
 import { deriveKey, PBKDF2_ITERATIONS } from '../ui/storage/cipher.ts';
-import { validateDossier } from '../ui/storage/dossier-validation.ts';
+import { readDossierText } from '../ui/storage/dossier-reading.ts';
+import { textOf, validateDossier } from '../ui/storage/dossier-validation.ts';
 import { createPatient, savePatient } from '../ui/storage/patient-store.ts';
 import type { PatientRecord } from '../ui/storage/patient-record.ts';
 import { lockVault, setUpVault, unlockVault } from '../ui/storage/vault.ts';
@@ -112,6 +113,43 @@ async function benchValidation(lines: string[]): Promise<void> {
   }
 }
 
+/** Hostile files aimed at the parser itself: what the raw-text scan refuses before any parsing. */
+function parserHostileFiles(): [string, string][] {
+  const target = 8 * 1024 * 1024;
+  const values = `{"nodes":[],"edges":[],"x":[${'0,'.repeat(target / 2 - 40)}0]}`;
+  const deep = `{"nodes":[],"edges":[],"x":${'['.repeat(target / 2)}${']'.repeat(target / 2)}}`;
+  const deepObjects = `{"nodes":[],"edges":[],"x":${'{"a":'.repeat(target / 5)}1${'}'.repeat(target / 5)}}`;
+  const proto = `{"nodes":[],"edges":[],"x":[${'{"a":1},'.repeat(target / 8 - 10)}{"__proto__":1}]}`;
+  return [
+    ['4 million numbers in one array', values],
+    ['4 million nested arrays', deep],
+    ['1.7 million nested objects', deepObjects],
+    ['a million small objects, a reserved name at the end', proto],
+  ];
+}
+
+/**
+ * Reading a file as the import does (scan of the raw text, parse, validation, checksum): in the interface this runs
+ * in a worker, and the interface thread only receives the answer (its structured clone, measured apart). Target:
+ * every hostile file refused within 150 ms in all; a legitimate 8 MiB file accepted.
+ */
+async function benchReading(lines: string[]): Promise<void> {
+  const files = [...parserHostileFiles(), ...hostileFiles()];
+  for (const [label, text] of files) {
+    const times: number[] = [];
+    let reading: ReturnType<typeof readDossierText> | null = null;
+    for (let i = 0; i < 5; i++) times.push(await timeMs(() => (reading = readDossierText(text, { allowEnvelope: true }))));
+    const answer = reading! as ReturnType<typeof readDossierText>;
+    const handOver = median(await Promise.all([0, 1, 2].map(() => timeMs(() => structuredClone(answer)))));
+    const outcome = answer.kind === 'refused' ? `refused: ${textOf(answer.problem)}` : answer.kind === 'dossier' ? 'accepted' : answer.kind;
+    const target = answer.kind === 'dossier' ? '(target: accepted)' : '(target < 150 ms)';
+    lines.push(
+      `storage: read ${(text.length / 1048576).toFixed(1)} MiB file (${label}) in the worker: median ${ms(median(times))}` +
+        `, answer handed to the interface thread ${ms(handOver)} -> ${outcome} ${target}`,
+    );
+  }
+}
+
 export async function runStorageBench(print: (line: string) => void = console.log): Promise<string[]> {
   globalThis.indexedDB = new IDBFactory();
   lockVault();
@@ -121,6 +159,7 @@ export async function runStorageBench(print: (line: string) => void = console.lo
   await benchSave(lines);
   await benchUnlock(lines);
   await benchValidation(lines);
+  await benchReading(lines);
   for (const line of lines) print(line);
   return lines;
 }
