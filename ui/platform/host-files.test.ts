@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { isDesktopShell, isDesktopShellAtBoot, isMacPlatform, type ShellMessageHandler } from './host.ts';
-import { backupFolderAvailable, checkFolder, chooseFolder, saveDossierFile, writeFileInFolder } from './host-files.ts';
+import { backupFolderAvailable, checkFolder, chooseFolder, removeFileInFolder, saveDossierFile, writeFileInFolder } from './host-files.ts';
 import type { WritableFolderHandle } from './browser-folder.ts';
 
 type Message = { cmd: string; args?: Record<string, unknown> };
@@ -162,5 +162,23 @@ describe('files by host', () => {
     await writeFileInFolder(handle, 'b.json', 'premier');
     await writeFileInFolder(handle, 'b.json', 'second');
     expect(files.get('b.json')).toBe('second');
+  });
+
+  it('removes a named backup of earlier versions through the shell command, or from the handle', async () => {
+    const messages = installShell(({ cmd, args }) => (cmd === 'path.join' ? (args!.parts as string[]).join('/') : null));
+    await removeFileInFolder({ nativePath: '/home/a' }, 'vididezida-anne-durand-abc123.json');
+    expect(messages.at(-1)).toEqual({ cmd: 'retirer_ancienne_sauvegarde', args: { chemin: '/home/a/vididezida-anne-durand-abc123.json' } });
+
+    const removed: string[] = [];
+    const { handle } = fakeHandle('granted');
+    handle.removeEntry = async (name) => {
+      if (name === 'absent.json') throw new DOMException('missing', 'NotFoundError');
+      if (name === 'verrou.json') throw new DOMException('locked', 'NoModificationAllowedError');
+      removed.push(name);
+    };
+    await removeFileInFolder(handle, 'vididezida-anne-durand-abc123.json');
+    await expect(removeFileInFolder(handle, 'absent.json')).resolves.toBeUndefined();
+    await expect(removeFileInFolder(handle, 'verrou.json')).rejects.toHaveProperty('name', 'NoModificationAllowedError');
+    expect(removed).toEqual(['vididezida-anne-durand-abc123.json']);
   });
 });
