@@ -788,10 +788,10 @@ export class WorkspaceController {
       },
 
       renameHousehold(oldLabel, newText) {
+        // Read before the edit: the edit prunes the selection, and the old label has no member left after it.
+        const renamingSelected = c.view.selectedHousehold !== null && c.view.selectedHousehold.trim() === oldLabel.trim();
         edit(renameHouseholdIn(c.document, oldLabel, newText), historyKeys.householdRename(oldLabel));
-        if (c.view.selectedHousehold !== null && c.view.selectedHousehold.trim() === oldLabel.trim()) {
-          c.setView({ selectedHousehold: householdAfterRename(newText) ?? null });
-        }
+        if (renamingSelected) c.setView({ selectedHousehold: householdAfterRename(newText) ?? null });
       },
       removeFromHousehold(personId) {
         edit(removeFromHouseholdIn(c.document, personId));
