@@ -9,6 +9,7 @@ import {
   firstStart,
   poll,
   seriousViolations,
+  tabTo,
   startWebApp,
   unlock,
   webHostBuilt,
@@ -214,5 +215,29 @@ describe.skipIf(!webHostBuilt())('patient workspace in Chromium', () => {
     await page.waitForTimeout(2500);
     expect(await privateFolderFiles(app)).toHaveLength(1);
     await app.screenshot('workspace-sauvegarde-active');
+  });
+
+  it('works from the keyboard alone: a relative added from the halo, undone, Escape layer by layer', async () => {
+    const { app } = web;
+    await backToHome(app, { keyboard: true });
+    await createDossier(app, 'Kwestrelle', 'Clavier', '', { keyboard: true });
+    await waitForWorkspace(app);
+    await selectPerson(app, 'patient', { keyboard: true });
+    // Selected from the keyboard: the halo's first button has the focus.
+    await poll('halo focused', async () => (await app.focused()).tag === 'button');
+    await addRelative(app, 'Père', 'Kormiran', { keyboard: true });
+    await undoWithKeys(app);
+    await poll('name undone', async () => !(await drawnNames(app)).some((n) => n.includes('Kormiran')));
+    await undoWithKeys(app);
+    await poll('father undone', async () => (await drawnPersonIds(app)).length === 1);
+    await selectPerson(app, 'patient', { keyboard: true });
+    await tabTo(app, 'button', 'Fiche');
+    await app.press('Enter');
+    await app.waitFor('textbox', 'Prénom');
+    await app.press('Escape');
+    await app.waitForGone('textbox', 'Prénom');
+    expect(await app.isVisible('toolbar', 'Actions sur la personne')).toBe(true);
+    await app.press('Escape');
+    await poll('selection cleared', async () => !(await app.isVisible('toolbar', 'Actions sur la personne')));
   });
 });
