@@ -176,7 +176,9 @@ export class LayoutSearch {
    */
   bestStart(first: Evaluation): Evaluation {
     let best = first;
-    for (const measure of START_MEASURES) {
+    // Large documents try the mean alone: each sweep is a full evaluation.
+    const measures = this.personCount > LARGE_DOCUMENT ? START_MEASURES.slice(0, 1) : START_MEASURES;
+    for (const measure of measures) {
       let from = first;
       for (const next of sweepOrders(first.order, xLookup(this.nodes, first.positions), this.moves, START_SWEEPS, measure)) {
         if (next === from.order) continue;
@@ -223,7 +225,7 @@ export class LayoutSearch {
         if (next === best.order) continue;
         swaps++;
         const candidate = this.evaluate(next, best);
-        if (isBetter(candidate, best)) {
+        if (readsBetter(candidate, best)) {
           best = candidate;
           accepted = true;
         }
@@ -235,7 +237,9 @@ export class LayoutSearch {
       const flanked = flankPartners(best.order, this.moves);
       if (flanked !== best.order) {
         const outcome = this.improveOrder(this.evaluate(flanked, best));
-        if (isBetter(outcome, best)) best = outcome;
+        // Swapping partners and putting them on each side are the moves that take persons out from between two
+        // partners: they are kept whenever they mislead less.
+        if (readsBetter(outcome, best)) best = outcome;
       }
     }
 
@@ -346,7 +350,7 @@ export function layoutGenogram(
 
   const a = search.improveOrder(search.bestStart(first));
   const flanked = flankPartners(first.order, search.moves);
-  const b = flanked === first.order ? null : search.improveOrder(search.evaluate(flanked, first));
+  const b = flanked === first.order ? null : search.improveOrder(search.bestStart(search.evaluate(flanked, first)));
 
   let winner = search.refineOrder(a);
   if (b) {

@@ -42,6 +42,8 @@ const FRAME_CLEARANCE = 12;
 const SHELF_ROWS = 2;
 /** A household frame stands this far outside its members' boxes. */
 const HOUSEHOLD_FRAME_MARGIN = 30;
+/** Least distance between a union point and its neighbour. */
+const UNION_SPACING_LEAST = 60;
 
 interface CoupleRoom {
   readonly union: number;
@@ -63,6 +65,8 @@ export class ReadingBasis {
   private readonly partnersOfUnion = new Map<number, number[]>();
   private readonly households: { readonly members: Int32Array; readonly memberSet: Set<number> }[];
   private readonly twins: (readonly [number, number])[] = [];
+  /** Children of each union point or single parent, by node number. */
+  private readonly childrenOf = new Map<number, number[]>();
   /** Unions of each person, by node number. */
   private readonly unionsOfPerson = new Map<number, number[]>();
   /** Separate groups, each its node numbers; the main group first. Empty when there is only one. */
@@ -89,6 +93,15 @@ export class ReadingBasis {
     });
     this.rows = [...byRow.values()].map((r) => Int32Array.from(r));
 
+    for (const link of links) {
+      if (isPartnerLink(link) || link.data?.structuralType !== 'filiation') continue;
+      const parent = index.get(link.source);
+      const child = index.get(link.target);
+      if (parent === undefined || child === undefined) continue;
+      const list = this.childrenOf.get(parent) ?? [];
+      list.push(child);
+      this.childrenOf.set(parent, list);
+    }
     for (const link of links) {
       const type = link.data?.structuralType;
       if (type !== 'jumeaux' && type !== 'jumeaux-mono') continue;
@@ -165,11 +178,62 @@ export class ReadingBasis {
     return [...row].sort((a, b) => x[a] - x[b] || a - b);
   }
 
-  /** Moves the nodes of `ids` (one row, sorted by x) from place `from` on by `delta`, unless a pinned one is among them. */
+  /**
+   * Moves the nodes of `ids` (one row, sorted by x) from place `from` to place `to` by `delta`, unless a pinned one
+   * is among them. Their descendants in the rows below follow, so that children stay under their parents, when
+   * they can without changing any row's order or bringing anyone closer to a neighbour that stays.
+   */
   private shiftFrom(positions: NodePositions, ids: readonly number[], from: number, to: number, delta: number): boolean {
     for (let k = from; k <= to; k++) if (positions.pinned[ids[k]]) return false;
-    for (let k = from; k <= to; k++) positions.x[ids[k]] += delta;
+    const moved = new Set<number>();
+    for (let k = from; k <= to; k++) {
+      positions.x[ids[k]] += delta;
+      moved.add(ids[k]);
+    }
+    this.shiftDescendants(positions, moved, delta);
     return true;
+  }
+
+  private shiftDescendants(positions: NodePositions, moved: Set<number>, delta: number): void {
+    const { x } = positions;
+    const followers: number[] = [];
+    const queue = [...moved];
+    const met = new Set(moved);
+    while (queue.length > 0) {
+      const id = queue.pop()!;
+      for (const child of this.childrenOf.get(id) ?? []) {
+        if (met.has(child) || this.rowOf[child] <= this.rowOf[id]) continue;
+        met.add(child);
+        followers.push(child);
+        queue.push(child);
+        for (const u of this.unionsOfPerson.get(child) ?? []) {
+          if (met.has(u) || this.rowOf[u] !== this.rowOf[child]) continue;
+          met.add(u);
+          followers.push(u);
+          queue.push(u);
+        }
+      }
+    }
+    if (followers.length === 0 || followers.some((id) => positions.pinned[id])) return;
+    const rows = new Set(followers.map((id) => this.rowOf[id]));
+    const before = new Map<number, number[]>();
+    for (const row of this.rows) if (rows.has(this.rowOf[row[0]])) before.set(this.rowOf[row[0]], this.rowSortedByX(row, x));
+    const following = new Set(followers);
+    for (const id of followers) x[id] += delta;
+    for (const [g, sorted] of before) {
+      // The row's order must hold, and no gap between a follower and a node that stays may shrink.
+      for (let k = 1; k < sorted.length; k++) {
+        const a = sorted[k - 1];
+        const b = sorted[k];
+        if (following.has(a) === following.has(b)) continue;
+        const oldGap = x[b] - x[a] + (following.has(a) ? delta : 0) - (following.has(b) ? delta : 0);
+        if (x[b] - x[a] < Math.min(oldGap, this.isUnion[a] || this.isUnion[b] ? UNION_SPACING_LEAST : STRANGER_SPACING)) {
+          for (const id of followers) x[id] -= delta;
+          return;
+        }
+      }
+      void g;
+    }
   }
 
   /** Union points of a row back between their partners after the partners moved apart. */

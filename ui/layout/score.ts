@@ -118,14 +118,16 @@ function countSpanned(byId: ReadonlyMap<NodeId, LayoutNode>, rows: PersonRows, s
     const y = partners[0]!.position.y;
     let lo = Infinity;
     let hi = -Infinity;
+    // Every person's centre is 30 right of its x, so centres strictly inside the partners' span are x strictly
+    // inside the span of their x; comparing the x themselves keeps a partner at a fractional x from counting
+    // itself through rounding.
     for (const p of partners) {
-      lo = Math.min(lo, p!.position.x + PERSON_CENTRE);
-      hi = Math.max(hi, p!.position.x + PERSON_CENTRE);
+      lo = Math.min(lo, p!.position.x);
+      hi = Math.max(hi, p!.position.x);
     }
-    // Centres strictly inside (lo, hi) are x strictly inside (lo − 30, hi − 30).
-    count += rows.countNear(y, SAME_ROW, lo - PERSON_CENTRE, hi - PERSON_CENTRE);
+    count += rows.countNear(y, SAME_ROW, lo, hi);
     for (const p of partners) {
-      const c = p!.position.x + PERSON_CENTRE;
+      const c = p!.position.x;
       if (Math.abs(p!.position.y - y) <= SAME_ROW && lo < c && c < hi) count--;
     }
   }
@@ -527,13 +529,14 @@ export function scorePositions(
     const rowY = y[couple[0]];
     let lo = Infinity;
     let hi = -Infinity;
+    // As in `countSpanned`: compared on x, not on centres, so that rounding cannot count a partner.
     for (let k = 0; k < couple.length; k++) {
-      lo = Math.min(lo, x[couple[k]] + PERSON_CENTRE);
-      hi = Math.max(hi, x[couple[k]] + PERSON_CENTRE);
+      lo = Math.min(lo, x[couple[k]]);
+      hi = Math.max(hi, x[couple[k]]);
     }
-    enj += rows.countNear(rowY, SAME_ROW, lo - PERSON_CENTRE, hi - PERSON_CENTRE);
+    enj += rows.countNear(rowY, SAME_ROW, lo, hi);
     for (let k = 0; k < couple.length; k++) {
-      const c = x[couple[k]] + PERSON_CENTRE;
+      const c = x[couple[k]];
       if (Math.abs(y[couple[k]] - rowY) <= SAME_ROW && lo < c && c < hi) enj--;
     }
   }

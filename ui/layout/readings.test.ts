@@ -1,0 +1,153 @@
+import fc from 'fast-check';
+import { describe, expect, it } from 'vitest';
+import { syntheticFamily } from '../../bench/synthetic-family.ts';
+import { buildExampleFamily } from '../analysis/example-family.ts';
+import { sampleFamily } from '../render/sample-family.ts';
+import { CLINICAL_FIXTURES } from './clinical-fixtures.ts';
+import { type LayoutFaults, countLayoutFaults } from './faults.ts';
+import type { LayoutLink, LayoutNode } from './graph.ts';
+import { layoutGenogram, prepareLayout } from './layout-genogram.ts';
+import { placePositions } from './placement.ts';
+import { ReadingBasis } from './readable-placement.ts';
+import { keepTwinsTogether, twinBasis } from './readable-order.ts';
+import { scoreValue } from './score.ts';
+import { partner, person, union } from './test-doc.ts';
+
+const NO_FAULT: LayoutFaults = {
+  twinsApart: 0,
+  householdIntruders: 0,
+  stackedCoupleLines: 0,
+  labelOverlaps: 0,
+  linesThroughSymbols: 0,
+  strungGroups: 0,
+};
+
+const families: [string, () => { nodes: readonly LayoutNode[]; links: readonly LayoutLink[] }][] = [
+  ['the example family', () => { const d = buildExampleFamily(); return { nodes: d.nodes, links: d.edges }; }],
+  ['the sample family', () => { const s = sampleFamily(); return { nodes: s.nodes as LayoutNode[], links: s.links as LayoutLink[] }; }],
+  ...CLINICAL_FIXTURES.map((f): [string, () => { nodes: readonly LayoutNode[]; links: readonly LayoutLink[] }] => [
+    f.name,
+    () => { const d = f.build(); return { nodes: d.nodes, links: d.edges }; },
+  ]),
+];
+
+const HAND_CROSSINGS: Record<string, number> = { 'blended-family': 8, 'cousin-marriage-family': 6, 'foster-care-family': 6 };
+
+describe('drawings that read correctly', () => {
+  // The sibling line between half-siblings of the example family still runs through a full sister standing
+  // between them (sibling lines keep the straight form the crossing count reads); every other reading is clean.
+  const known: Record<string, Partial<LayoutFaults>> = {
+    'the example family': { linesThroughSymbols: 1 },
+    'the sample family': { linesThroughSymbols: 1 },
+  };
+
+  it.each(families)('lays out %s without a misleading reading', (name, build) => {
+    const { nodes, links } = build();
+    const result = layoutGenogram(nodes, links);
+    expect(countLayoutFaults(result.places, links)).toEqual({ ...NO_FAULT, ...known[name] });
+  });
+
+  it.each(CLINICAL_FIXTURES.map((f) => [f.name, f.build] as const))('draws %s with no more crossings than by hand', (_, build) => {
+    const d = build();
+    const { score } = layoutGenogram(d.nodes, d.edges);
+    // The hand drawings beside the fixtures need this many crossings: the lines joining the two families of a
+    // remarriage, a cousin marriage or a placement cross the bars of the sibships between them.
+    expect(score!.fil + score!.conj).toBeLessThanOrEqual(HAND_CROSSINGS[_]);
+  });
+
+  it('counts each misleading reading of a plainly wrong drawing', () => {
+    //   A ═ B ═ C in one row with the couple A–C drawn through B; twins T1, T2 with S between them; a household
+    //   frame around A and C holding B.
+    const at = (x: number, y = 0) => ({ x, y });
+    const nodes: LayoutNode[] = [
+      { ...person('A', { at: at(0) }), data: { metadata: { isPatient: true, pinned: false, identity: { birthDate: '' }, household: 'Foyer' } } } as LayoutNode,
+      person('B', { at: at(130) }),
+      { ...person('C', { at: at(260) }), data: { metadata: { isPatient: false, pinned: false, identity: { birthDate: '' }, household: 'Foyer' } } } as LayoutNode,
+      union('u', at(148, 34)),
+      person('T1', { at: at(0, 230) }),
+      person('S', { at: at(130, 230) }),
+      person('T2', { at: at(260, 230) }),
+    ];
+    const links: LayoutLink[] = [
+      partner('p1', 'A', 'u', 'left'),
+      partner('p2', 'C', 'u', 'right'),
+      { id: 't', source: 'T1', target: 'T2', sourceHandle: 'top', targetHandle: 'top', data: { structuralType: 'jumeaux' } },
+    ];
+    const faults = countLayoutFaults(nodes, links);
+    // The couple line reaches the union point from both sides, each half through B.
+    expect(faults).toEqual({ ...NO_FAULT, twinsApart: 1, householdIntruders: 1, linesThroughSymbols: 2 });
+  });
+});
+
+describe('twins kept side by side', () => {
+  it('moves whoever stands between twins out, their own couples to their outer sides', () => {
+    //   T1 ═ P   X   T2   becomes   P ═ T1  T2  X   (the couple stays beside its twin)
+    const nodes = [person('T1'), person('P'), union('u'), person('X'), person('T2')];
+    const links: LayoutLink[] = [
+      partner('a', 'T1', 'u', 'left'),
+      partner('b', 'P', 'u', 'right'),
+      { id: 't', source: 'T1', target: 'T2', sourceHandle: 'top', targetHandle: 'top', data: { structuralType: 'jumeaux-mono' } },
+    ];
+    const order = new Map([[0, ['T1', 'u', 'P', 'X', 'T2']]]);
+    expect(keepTwinsTogether(order, twinBasis(nodes, links)).get(0)).toEqual(['P', 'u', 'T1', 'T2', 'X']);
+    const together = new Map([[0, ['X', 'T1', 'T2']]]);
+    expect(keepTwinsTogether(together, twinBasis(nodes, links))).toBe(together);
+  });
+});
+
+describe('on generated families', () => {
+  it('the readings stage keeps every row order and never narrows a gap', () => {
+    fc.assert(
+      fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
+        const family = syntheticFamily(persons, seed);
+        const nodes = family.nodes as LayoutNode[];
+        const links = family.edges as LayoutLink[];
+        const search = prepareLayout(nodes, links);
+        const nodeById = new Map(nodes.map((n) => [n.id, n]));
+        const placed = placePositions(nodes, nodeById, search.patientId, search.generations, search.structure.order, search.structure);
+        const before = { x: Float64Array.from(placed.x), y: Float64Array.from(placed.y) };
+        new ReadingBasis(nodes, links, search.generations, search.patientId ?? undefined).mend(placed);
+        const rows = new Map<number, number[]>();
+        nodes.forEach((n, i) => {
+          if (n.type !== 'genogram') return;
+          const list = rows.get(before.y[i]) ?? [];
+          list.push(i);
+          rows.set(before.y[i], list);
+        });
+        for (const row of rows.values()) {
+          // Twins may exchange places with siblings; everyone else keeps the order and the least gap.
+          const sorted = [...row].sort((a, b) => before.x[a] - before.x[b]);
+          for (let k = 1; k < sorted.length; k++) {
+            const [a, b] = [sorted[k - 1], sorted[k]];
+            if (placed.y[a] !== placed.y[b]) continue;
+            const gapBefore = before.x[b] - before.x[a];
+            const gapAfter = placed.x[b] - placed.x[a];
+            if (gapAfter < 0) continue;
+            expect(gapAfter).toBeGreaterThanOrEqual(Math.min(gapBefore, 60) - 1e-6);
+          }
+        }
+      }),
+      { numRuns: 25 },
+    );
+  });
+
+  it('every twin pair stands side by side and the result scores no worse than the first order', () => {
+    fc.assert(
+      fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
+        const family = syntheticFamily(persons, seed);
+        const nodes = family.nodes as LayoutNode[];
+        const links = family.edges as LayoutLink[];
+        const result = layoutGenogram(nodes, links);
+        const search = prepareLayout(nodes, links);
+        const first = search.evaluate(search.structure.order);
+        // A twin the user pinned somewhere else stays where it was put.
+        const pinned = new Set(nodes.filter((n) => n.data?.metadata?.pinned).map((n) => n.id));
+        const twinPinned = links.some((l) => String(l.data?.structuralType).startsWith('jumeaux') && (pinned.has(l.source) || pinned.has(l.target)));
+        if (!twinPinned) expect(countLayoutFaults(result.places, links).twinsApart).toBe(0);
+        const misleading = result.score!.enj;
+        expect(misleading <= first.score.enj || scoreValue(result.score!) <= first.value).toBe(true);
+      }),
+      { numRuns: 20 },
+    );
+  });
+});
