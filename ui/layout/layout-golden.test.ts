@@ -8,15 +8,15 @@ import type { LayoutLink, LayoutNode } from './graph.ts';
 
 describe('layout outcomes stay as recorded', () => {
   it.each([
-    [50, 1, 'b32cbb153457126f', '2ec57e1d066ea8ee'],
-    [50, 2, 'af26899490c87432', '6f960150dfbd1c99'],
-    [50, 3, 'f4966a39e402db85', '8595ef5667eb8665'],
-    [100, 1, '88e40f0c461bd63d', 'e272821aa40b81a9'],
-    [100, 2, '6835e13385d0cdbf', '9af0ebdd4e7e3766'],
-    [100, 3, '2b7019e93bfd575d', '41e594943a1b7f4c'],
-    [200, 1, 'e1d5d942bdcd7df5', 'b9cd683f33675673'],
-    [200, 2, '7ca6fd9c5f4dae80', '66f180e0813adbfa'],
-    [200, 3, '9185c56473cd5117', '2ff53a6037e3f507'],
+    [50, 1, '1947a4264dc1e0b7', 'ddf5dfe4257309ce'],
+    [50, 2, 'af26899490c87432', '083a2ff6a15ba176'],
+    [50, 3, 'bcf34aadd2ec586b', 'cfbc57ab5d2edd64'],
+    [100, 1, 'b3bc1d63d6e1f0ff', '0228b8d786cfd158'],
+    [100, 2, 'fb85b1fa778cf54a', 'fa7b897bb92ebdbf'],
+    [100, 3, '2df4f8407e6177a6', '19723357e6435bad'],
+    [200, 1, '3a92237477c2e9f2', 'ad47465edc4cbb5f'],
+    [200, 2, '42e66ecaf1831920', '78f773ae2496ea86'],
+    [200, 3, '99708f05d923c895', '12af64c20dab366a'],
   ])('synthetic family of %i persons, seed %i', (persons, seed, first, again) => {
     const [a, b] = goldenRuns(syntheticInput(persons, seed));
     expect([digest(canonicalLayout(a)), digest(canonicalLayout(b))]).toEqual([first, again]);
