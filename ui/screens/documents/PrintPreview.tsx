@@ -102,6 +102,10 @@ export function PrintPreview({ workspace, onClose, print = printPage, now = Date
           {content.svg !== null ? (
             <div
               className="print-canvas"
+              // A wide drawing scrolls sideways: keyboard users reach it to scroll it.
+              role="group"
+              tabIndex={0}
+              aria-label={translate('apercu.dessin')}
               // The SVG document inserted as the renderer wrote it; every name and label in it is escaped there.
               dangerouslySetInnerHTML={{ __html: content.svg }}
             />

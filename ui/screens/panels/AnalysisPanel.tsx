@@ -6,7 +6,6 @@ import { computeAnalysis, type AnalysisFinding, type AnalysisResult } from '../.
 import { translate } from '../../i18n/index.ts';
 import { SidePanel, useLocaleRender } from '../kit/index.ts';
 import type { SidePanelProps } from '../workspace/contracts.ts';
-import type { CounterKey } from '../../analysis/index.ts';
 import { highlightDangles, isolatedIds } from './analysis-highlight.ts';
 import './panels.css';
 
@@ -100,7 +99,7 @@ export function AnalysisPanel({ workspace }: SidePanelProps) {
     () => displayed.analysis ?? computeAnalysis(document.nodes, document.edges),
     [displayed.analysis, document],
   );
-  const active = view.activeCategory as string | null;
+  const active = view.activeCategory;
   const dangling = highlightDangles(result, active);
 
   useEffect(() => {
@@ -117,8 +116,7 @@ export function AnalysisPanel({ workspace }: SidePanelProps) {
       ops.setActiveCategory(null);
       return;
     }
-    // Keys of findings are not counter categories; the workspace keeps whichever item is active.
-    ops.setActiveCategory(cle as CounterKey);
+    ops.setActiveCategory(cle);
     // A finding about one person selects that person, ready for the sheet that mends it.
     const persons = [...(isolatedIds(result, cle) ?? [])].filter((id) => personIds.has(id));
     if (persons.length === 1) ops.selectPerson(persons[0]);
