@@ -1,12 +1,11 @@
 // The workspace's core flow in the real desktop shell under Xvfb (WebKitWebDriver): a dossier created, relatives
 // added and named on the canvas, undo and redo, the program closed and started again on the same data folder, the
 // family found as left; then the data folder searched for the names (UTF-8 and UTF-16LE): none may be readable.
-import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { join } from 'node:path';
+import { rmSync } from 'node:fs';
 import { afterAll, describe, expect, it } from 'vitest';
 import { firstStart, poll, shellBuilt, ShellDriver, unlock } from './app/index.ts';
 import { backToHome, createDossier, HOME } from './app/home.ts';
-import { addRelative, drawnNames, drawnPersonIds, redoWithKeys, selectPerson, undoWithKeys, waitForWorkspace, WORKSPACE } from './app/workspace.ts';
+import { addRelative, drawnNames, filesHolding, drawnPersonIds, redoWithKeys, selectPerson, undoWithKeys, waitForWorkspace, WORKSPACE } from './app/workspace.ts';
 import { ShellSession } from './webdriver.ts';
 
 const PASSPHRASE = 'Clinique-Tilleul-2026';
@@ -14,33 +13,6 @@ const FIRST = 'Qworindel';
 const LAST = 'Bransequoy';
 const FATHER = 'Xeldorimar';
 const MOTHER = 'Vauquelinne';
-
-function filesUnder(folder: string): string[] {
-  const found: string[] = [];
-  for (const entry of readdirSync(folder)) {
-    const path = join(folder, entry);
-    let info;
-    try {
-      info = statSync(path);
-    } catch {
-      continue;
-    }
-    if (info.isDirectory()) found.push(...filesUnder(path));
-    else if (info.isFile()) found.push(path);
-  }
-  return found;
-}
-
-function filesHolding(folder: string, marker: string): string[] {
-  const forms = [Buffer.from(marker, 'utf8'), Buffer.from(marker, 'utf16le')];
-  return filesUnder(folder).filter((path) => {
-    try {
-      return forms.some((form) => readFileSync(path).includes(form));
-    } catch {
-      return false;
-    }
-  });
-}
 
 describe.skipIf(!shellBuilt())('patient workspace in the desktop shell', () => {
   let session: ShellSession | undefined;

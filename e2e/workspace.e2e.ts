@@ -2,8 +2,7 @@
 // canvas, undo and redo, a reload and unlock that find everything as left, nothing of the family readable in the
 // browser profile, export and import back, and the automatic backup written once after a burst of typing (an
 // origin-private folder stands in for the folder picker). Axe on the empty and the filled workspace.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   firstStart,
@@ -22,6 +21,7 @@ import {
   drawnNames,
   drawnPersonIds,
   drawnPositions,
+  filesHolding,
   PRIVATE_FOLDER_PICKER,
   privateFolderFiles,
   redoWithKeys,
@@ -37,34 +37,6 @@ const FIRST = 'Qzorabelle';
 const LAST = 'Vindecroix';
 const FATHER = 'Quillamond';
 const MOTHER = 'Zephyrine';
-
-function filesUnder(folder: string): string[] {
-  const found: string[] = [];
-  for (const entry of readdirSync(folder)) {
-    const path = join(folder, entry);
-    let info;
-    try {
-      info = statSync(path);
-    } catch {
-      continue;
-    }
-    if (info.isDirectory()) found.push(...filesUnder(path));
-    else if (info.isFile()) found.push(path);
-  }
-  return found;
-}
-
-function filesHolding(folder: string, marker: string): string[] {
-  const forms = [Buffer.from(marker, 'utf8'), Buffer.from(marker, 'utf16le')];
-  return filesUnder(folder).filter((path) => {
-    try {
-      const bytes = readFileSync(path);
-      return forms.some((form) => bytes.includes(form));
-    } catch {
-      return false;
-    }
-  });
-}
 
 describe.skipIf(!webHostBuilt())('patient workspace in Chromium', () => {
   let web: WebApp;
@@ -86,10 +58,10 @@ describe.skipIf(!webHostBuilt())('patient workspace in Chromium', () => {
     await createDossier(app, FIRST, LAST, '1984');
     await waitForWorkspace(app);
     expect(await drawnPersonIds(app)).toEqual(['patient']);
-    expect(await app.textOf('heading', new RegExp(FIRST))).toMatch(new RegExp(`^${FIRST} ${LAST} · \\d+ ans$`));
+    expect(await app.textOf('heading', new RegExp(FIRST))).toMatch(new RegExp(`^${FIRST} ${LAST} · ~?\\d+ ans$`));
     expect(await page.title()).not.toContain(FIRST);
-    expect(await seriousViolations(page)).toEqual([]);
     await app.screenshot('workspace-vide');
+    expect(await seriousViolations(page)).toEqual([]);
   });
 
   it('adds and names relatives from the halo, lays them out, undoes and redoes', async () => {
@@ -116,14 +88,16 @@ describe.skipIf(!webHostBuilt())('patient workspace in Chromium', () => {
     await poll('mother back with her name', async () => (await drawnNames(app)).some((n) => n.includes(MOTHER)));
     expect(await app.isEnabled('button', WORKSPACE.redo)).toBe(false);
 
-    expect(await seriousViolations(page)).toEqual([]);
     await app.screenshot('workspace-famille');
+    const filled = await seriousViolations(page);
     await app.click('button', WORKSPACE.actions);
     await app.waitFor('menu', WORKSPACE.menu);
-    expect(await seriousViolations(page)).toEqual([]);
     await app.screenshot('workspace-menu');
+    const menu = await seriousViolations(page);
     await app.press('Escape');
     await app.waitForGone('menu', WORKSPACE.menu);
+    expect(filled).toEqual([]);
+    expect(menu).toEqual([]);
   });
 
   it('finds everything as left after a reload and unlock, and keeps no name readable in the profile', async () => {
@@ -164,12 +138,14 @@ describe.skipIf(!webHostBuilt())('patient workspace in Chromium', () => {
     const chooser = page.waitForEvent('filechooser');
     await app.click('menuitem', WORKSPACE.importDossier);
     await (await chooser).setFiles({ name: 'export.json', mimeType: 'application/json', buffer: Buffer.from(text, 'utf8') });
-    await app.waitFor('dialog', /Fichier chiffré/);
-    await app.fill('Mot de passe', PASSPHRASE);
-    await app.click('button', 'Déchiffrer');
-    await app.waitFor('alertdialog', /L’import remplacera le génogramme ouvert \(4 personnes\)/, { timeoutMs: 30_000 }).catch(async () => {
-      await app.waitFor('dialog', /L’import remplacera le génogramme ouvert \(4 personnes\)/);
-    });
+    // The vault opens its own exports with the key it holds; a file from elsewhere asks for its password.
+    const replace = /L’import remplacera le génogramme ouvert \(4 personnes\)/;
+    await poll('import question', async () => (await app.isVisible('alertdialog', replace)) || (await app.isVisible('dialog', replace)) || (await app.isVisible('dialog', /Fichier chiffré/)));
+    if (await app.isVisible('dialog', /Fichier chiffré/)) {
+      await app.fill('Mot de passe', PASSPHRASE);
+      await app.click('button', 'Déchiffrer');
+      await poll('import question', async () => (await app.isVisible('alertdialog', replace)) || (await app.isVisible('dialog', replace)));
+    }
     await app.click('button', 'Confirmer');
     await poll('imported family drawn', async () => {
       const names = (await drawnNames(app)).join(' ');

@@ -127,36 +127,32 @@ export function WorkspaceHeader({ workspace, onImport, onDuplicate }: WorkspaceH
   );
 }
 
+// Arrow paths of the two buttons: back to the left for undo, on to the right for redo.
+const HISTORY_BUTTONS = [
+  { op: 'undo', title: 'historique.annuler.titre', label: 'historique.annuler.aria', head: 'M9 14 4 9l5-5', tail: 'M4 9h10.5a5.5 5.5 0 0 1 0 11H11' },
+  { op: 'redo', title: 'historique.retablir.titre', label: 'historique.retablir.aria', head: 'm15 14 5-5-5-5', tail: 'M20 9H9.5a5.5 5.5 0 0 0 0 11H13' },
+] as const;
+
 export function HistoryToolbar({ workspace }: { workspace: WorkspaceApi }) {
   const { view, ops } = workspace;
   return (
     <div className="ws-history" role="toolbar" aria-label={translate('historique.aria')}>
-      <button
-        type="button"
-        className="ws-history__button"
-        title={translate('historique.annuler.titre')}
-        aria-label={translate('historique.annuler.aria')}
-        disabled={!view.canUndo}
-        onClick={() => ops.undo()}
-      >
-        <svg viewBox="0 0 24 24" width="18" height="18" aria-hidden="true" focusable="false">
-          <path d="M9 14 4 9l5-5" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" />
-          <path d="M4 9h10.5a5.5 5.5 0 0 1 0 11H11" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" />
-        </svg>
-      </button>
-      <button
-        type="button"
-        className="ws-history__button"
-        title={translate('historique.retablir.titre')}
-        aria-label={translate('historique.retablir.aria')}
-        disabled={!view.canRedo}
-        onClick={() => ops.redo()}
-      >
-        <svg viewBox="0 0 24 24" width="18" height="18" aria-hidden="true" focusable="false">
-          <path d="m15 14 5-5-5-5" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" />
-          <path d="M20 9H9.5a5.5 5.5 0 0 0 0 11H13" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" />
-        </svg>
-      </button>
+      {HISTORY_BUTTONS.map((button) => (
+        <button
+          key={button.op}
+          type="button"
+          className="ws-history__button"
+          title={translate(button.title)}
+          aria-label={translate(button.label)}
+          disabled={button.op === 'undo' ? !view.canUndo : !view.canRedo}
+          onClick={() => ops[button.op]()}
+        >
+          <svg viewBox="0 0 24 24" width="18" height="18" aria-hidden="true" focusable="false">
+            <path d={button.head} fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" />
+            <path d={button.tail} fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" />
+          </svg>
+        </button>
+      ))}
     </div>
   );
 }

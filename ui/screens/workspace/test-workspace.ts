@@ -14,6 +14,7 @@ import type { GenogramDocument } from '../../model/index.ts';
 import type { WorkspaceApi, WorkspaceOperations, WorkspaceRecord, WorkspaceView } from './contracts.ts';
 import { createDisplayDeriver } from './displayed-document.ts';
 import { workspaceTitle } from './title.ts';
+import { INITIAL_VIEW } from './workspace-controller.ts';
 
 export interface RecordedCall {
   readonly name: keyof WorkspaceOperations;
@@ -54,29 +55,12 @@ export const TEST_RECORD: WorkspaceRecord = {
 };
 
 export const DEFAULT_VIEW: WorkspaceView = {
+  ...INITIAL_VIEW,
   loaded: true,
-  selectedPersonId: null,
-  selectedLinkId: null,
-  selectedHousehold: null,
-  renamingPersonId: null,
-  sheetOpen: false,
-  pendingLink: null,
-  pendingLinkMessage: null,
-  analysisOpen: false,
-  activeCategory: null,
-  layersOpen: false,
-  folded: new Set(),
-  anonymisation: 'aucun',
-  eventsShown: true,
-  dialog: null,
   modalOpen: false,
   canUndo: false,
   canRedo: false,
-  saveFailed: false,
-  backupState: 'off',
-  backupFailed: false,
   exportReminder: false,
-  haloFocusRequest: 0,
 };
 
 // What each fake operation answers: nothing done, nothing created.

@@ -118,10 +118,11 @@ export interface WorkspaceEnvironment {
   readonly exportImage?: (api: WorkspaceApi) => Promise<void>;
 }
 
-type ViewState = Omit<WorkspaceView, 'canUndo' | 'canRedo' | 'modalOpen' | 'exportReminder'>;
+/** The view state the controller keeps; the rest of `WorkspaceView` is read from the history, the kit and the record. */
+export type ViewState = Omit<WorkspaceView, 'canUndo' | 'canRedo' | 'modalOpen' | 'exportReminder'>;
 type Mutable<T> = { -readonly [K in keyof T]: T[K] };
 
-const INITIAL_VIEW: ViewState = {
+export const INITIAL_VIEW: ViewState = {
   loaded: false,
   selectedPersonId: null,
   selectedLinkId: null,
