@@ -230,7 +230,7 @@ describe('link sheet: types per role, qualities and explanations', () => {
       linkPersons: () => 'edge-30',
     });
     const warning = document.getElementById(combo('Qualité de la relation').getAttribute('aria-describedby')!)!;
-    expect(warning.textContent).toContain('Sur ce trait, « Proche » se dessine exactement comme « Fusionnelle » et « Rompue puis renouée »');
+    expect(warning.textContent).toContain('Sur ce trait, « Proche » se dessine exactement comme Fusionnelle et Rompue puis renouée');
     expect(warning.textContent).toContain('créez un lien affectif distinct entre ces deux personnes');
     await user.click(screen.getByRole('button', { name: 'Créer ce lien affectif « Proche »' }));
     expect(ws.calls).toEqual([{ name: 'linkPersons', args: ['node-2', 'node-6', 'proche', { origin: 'link-sheet' }] }]);

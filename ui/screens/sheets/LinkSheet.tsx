@@ -231,7 +231,7 @@ function LinkSheetBody({ workspace, link }: { workspace: WorkspaceApi; link: Lin
           {alike && (
             <div id={`${baseId}-confondue`} className="sheet-warning">
               <p>
-                {translate('fiche.lien.qualiteConfondue', { qualite: alike.quality, autres: joinWithAnd(alike.others.map((o) => `« ${o} »`)) })}{' '}
+                {translate('fiche.lien.qualiteConfondue', { qualite: alike.quality, autres: joinWithAnd(alike.others) })}{' '}
                 {translate(alike.ends ? 'fiche.lien.qualiteConfondueSortieBouton' : 'fiche.lien.qualiteConfondueSortie')}
               </p>
               {alike.ends && (

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { render, screen, within } from '@testing-library/react';
+import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import { fixtures } from '../../model/fixtures.ts';
@@ -7,6 +7,7 @@ import type { GenogramDocument, PersonMetadata, PersonNode } from '../../model/i
 import { testWorkspace } from '../workspace/test-workspace.ts';
 import { PersonSheet, toggledClinical } from './PersonSheet.tsx';
 import { renderLive } from './test-live-workspace.tsx';
+import { TOUR_TARGET_EVENT } from './Timeline.tsx';
 
 /** The couple-with-children family with the patient's metadata changed. */
 function withPatient(metadata: Partial<PersonMetadata>, identity: Partial<PersonMetadata['identity']> = {}): GenogramDocument {
@@ -161,6 +162,17 @@ describe('person sheet: what shows', () => {
     expect(sheet.getAttribute('data-visite')).toBe('fiche-membre');
     expect(sheet.classList.contains('inspector-panel')).toBe(true);
     expect(sheet.querySelector('[data-visite="fiche-chronologie"]')).not.toBeNull();
+  });
+
+  it('the timeline section opens when the guided tour points at it', () => {
+    drawSheet();
+    const section = document.querySelector<HTMLElement>('[data-visite="fiche-chronologie"]')!;
+    expect(within(section).getByRole('button', { name: 'Chronologie' }).getAttribute('aria-expanded')).toBe('false');
+    act(() => {
+      section.dispatchEvent(new CustomEvent(TOUR_TARGET_EVENT));
+    });
+    expect(within(section).getByRole('button', { name: 'Chronologie' }).getAttribute('aria-expanded')).toBe('true');
+    expect(within(section).getByRole('button', { name: "Supprimer l'événement 1" })).toBeTruthy();
   });
 
   it('a stored category outside the list reads as «A — Autre événement daté»', async () => {
