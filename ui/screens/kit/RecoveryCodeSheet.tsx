@@ -5,6 +5,7 @@ import { recordError } from '../../core/error-journal.ts';
 import { translate } from '../../i18n/index.ts';
 import { useServices } from '../root/services.ts';
 import { EmergencySheet } from './EmergencySheet.tsx';
+import { KeyIcon } from './icons.tsx';
 import { Modal } from './Modal.tsx';
 
 export const COPIED_LABEL_MS = 2_000;
@@ -47,7 +48,9 @@ export function RecoveryCodeSheet({ code, onClose }: RecoveryCodeSheetProps) {
     <Modal
       title={
         <>
-          <span aria-hidden="true">🔑 </span>
+          <span className="kit-title-icon">
+            <KeyIcon size={22} />
+          </span>
           {translate('code.titre')}
         </>
       }

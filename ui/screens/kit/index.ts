@@ -14,3 +14,4 @@ export { EmergencySheet, emergencySheetDate } from './EmergencySheet.tsx';
 export { Collapsible, type CollapsibleProps } from './Collapsible.tsx';
 export { SidePanel, type SidePanelProps } from './SidePanel.tsx';
 export { useLocaleRender } from './use-locale-render.ts';
+export { PadlockIcon, KeyIcon } from './icons.tsx';

@@ -3,6 +3,7 @@
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import { recordError } from '../../core/error-journal.ts';
 import { translate } from '../../i18n/index.ts';
+import { KeyIcon, PadlockIcon } from '../kit/icons.tsx';
 import { StrengthMeter } from '../kit/StrengthMeter.tsx';
 import { useServices } from '../root/services.ts';
 import { useGateCard } from './gate-card.ts';
@@ -86,8 +87,8 @@ function PassphraseForm({ hidden, hasCode, onUnlocked, onForgot }: { hidden: boo
   if (hidden) return null;
   return (
     <form onSubmit={submit} className="vault-form vault-form-centred">
-      <div className="vault-sign" aria-hidden="true">
-        🔒
+      <div className="vault-sign">
+        <PadlockIcon />
       </div>
       <h1 id="verrou-titre" className="vault-title">
         {translate('verrou.titre')}
@@ -176,8 +177,8 @@ function RecoveryForm({ hidden, onUnlocked, onBack }: { hidden: boolean; onUnloc
   if (hidden) return null;
   return (
     <form onSubmit={submit} className="vault-form">
-      <div className="vault-sign vault-form-centred" aria-hidden="true">
-        🔑
+      <div className="vault-sign vault-form-centred">
+        <KeyIcon />
       </div>
       <h1 id="verrou-titre" className="vault-title vault-form-centred">
         {translate('verrou.recup.titre')}
