@@ -150,7 +150,7 @@ export function RelationMenu({ workspace, personId }: { workspace: WorkspaceApi;
                   {kindLabel(kind)}
                 </button>
                 {guard.blocked && (
-                  <span id={reasonId} className="sheet-visually-hidden">
+                  <span id={reasonId} className="kit-visually-hidden">
                     {guard.reason}
                   </span>
                 )}
