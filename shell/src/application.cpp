@@ -11,11 +11,13 @@
 #include "file_commands.h"
 #include "file_queue.h"
 #include "glib_ptr.h"
+#include "navigation.h"
 #include "scheme_handler.h"
 #include "self_test.h"
 #include "updater/updater_commands.h"
 #include "window_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <gtk/gtk.h>
@@ -56,6 +58,8 @@ struct App {
     std::unique_ptr<Updater> updater;
     std::unique_ptr<UpdaterCommands> updater_commands;
     bool trace_startup = false;
+    gint64 last_termination = 0;
+    unsigned recent_terminations = 0;
 };
 
 // Milliseconds since this process started (its start time from /proc, so exec and library loading count).
@@ -90,8 +94,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer user_data) 
     }
 }
 
-// The page may only navigate within the embedded interface (and to blob:/data: addresses, which are how it
-// offers downloads); anything else, and any new window, is refused.
+// The window shows the interface and nothing else. blob: and data: addresses (how the page offers files) become
+// downloads, never documents; every other navigation, and every new window, is refused before anything loads.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -103,12 +107,60 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const std::string u = uri ? uri : "";
-    if (u.rfind("vididezida://app/", 0) == 0 || u.rfind("blob:", 0) == 0 || u.rfind("data:", 0) == 0 ||
-        u == "about:blank")
+    switch (decide_navigation(uri ? uri : "")) {
+    case Navigation::Allow:
         return FALSE;
+    case Navigation::Download:
+        webkit_policy_decision_download(decision);
+        return TRUE;
+    case Navigation::Refuse:
+        break;
+    }
     webkit_policy_decision_ignore(decision);
     return TRUE;
+}
+
+// The web process died (a crash, a message too deep for it, the system reclaiming memory): without this the window
+// would stay blank for ever. Said on standard error and the interface loaded again; its records are on disk.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer user_data) {
+    auto* app = static_cast<App*>(user_data);
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "arrêt brutal"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "mémoire épuisée"
+                                                                            : "arrêt demandé";
+    const gint64 now = g_get_monotonic_time();
+    // Several terminations in a row mean the interface itself brings it down: wait longer each time rather than
+    // spin.
+    app->recent_terminations = now - app->last_termination < 60 * G_USEC_PER_SEC ? app->recent_terminations + 1 : 1;
+    app->last_termination = now;
+    const guint delay_ms = app->recent_terminations <= 1 ? 0 : std::min(30000u, 1000u << std::min(app->recent_terminations, 5u));
+    std::fprintf(stderr, "vididezida: processus de la page terminé (%s) ; l'interface est rechargée\n", why);
+    const std::string page = std::string(kScheme) + "://" + kAppHost + "/" + app->config->window_page;
+    if (delay_ms == 0) {
+        webkit_web_view_load_uri(view, page.c_str());
+        return;
+    }
+    g_timeout_add(delay_ms, [](gpointer p) -> gboolean {
+        auto* a = static_cast<App*>(p);
+        const std::string again = std::string(kScheme) + "://" + kAppHost + "/" + a->config->window_page;
+        webkit_web_view_load_uri(a->view, again.c_str());
+        return G_SOURCE_REMOVE;
+    }, app);
+}
+
+// Turns off what would let the page reach the network behind the content security policy's back: DNS prefetching,
+// preconnection (from <link rel=preconnect> and from hovering or clicking a link), hyperlink auditing (<a ping>).
+void close_side_channels(WebKitSettings* settings) {
+    webkit_settings_set_enable_dns_prefetching(settings, FALSE);
+    webkit_settings_set_enable_hyperlink_auditing(settings, FALSE);
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        const std::string id = webkit_feature_get_identifier(feature);
+        if (id == "LinkPreconnect" || id == "LinkDNSPrefetch" || id == "LinkPreconnectEarlyHints" ||
+            id == "LinkPrefetch")
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+    webkit_feature_list_unref(features);
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
@@ -235,7 +287,8 @@ int run_application(const Config& config, const Options& options) {
         webkit_user_content_manager_add_script(content.get(), user_script);
         webkit_user_script_unref(user_script);
     }
-    attach_bridge(content.get(), &app.bridge, &config.window_label);
+    attach_bridge(content.get(), &app.bridge, &config.window_label,
+                  [&app] { return app.view != nullptr && is_interface_address(webkit_web_view_get_uri(app.view) ?: ""); });
 
     app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context,
                                             "user-content-manager", content.get(),
@@ -243,9 +296,11 @@ int run_application(const Config& config, const Options& options) {
     WebKitSettings* settings = webkit_web_view_get_settings(app.view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    close_side_channels(settings);
     g_signal_connect(app.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(app.view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(app.view, "load-changed", G_CALLBACK(on_load_changed), &app);
+    g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &app);
 
     app.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(app.window, config.window_title.c_str());

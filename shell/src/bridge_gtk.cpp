@@ -8,6 +8,7 @@ namespace {
 struct Binding {
     const Bridge* bridge;
     const std::string* window_label;
+    DocumentCheck is_interface_document;
 };
 
 // Answers the page once: a JSON value or a rejection with the error text. The reply object is kept alive by
@@ -49,6 +50,8 @@ gboolean on_message_with_reply(WebKitUserContentManager*, JSCValue* value, WebKi
     const auto* binding = static_cast<const Binding*>(user_data);
     JSCContext* context = jsc_value_get_context(value);
     const Reply answer = make_reply(reply, context);
+    if (!binding->is_interface_document())
+        return answer(Error{kForeignDocument}), TRUE;
     GCharPtr json(jsc_value_is_object(value) ? jsc_value_to_json(value, 0) : nullptr);
     binding->bridge->dispatch(*binding->window_label, json ? json.get() : "null", answer);
     return TRUE;
@@ -56,8 +59,9 @@ gboolean on_message_with_reply(WebKitUserContentManager*, JSCValue* value, WebKi
 
 } // namespace
 
-void attach_bridge(WebKitUserContentManager* manager, const Bridge* bridge, const std::string* window_label) {
-    auto* binding = new Binding{bridge, window_label};
+void attach_bridge(WebKitUserContentManager* manager, const Bridge* bridge, const std::string* window_label,
+                   DocumentCheck is_interface_document) {
+    auto* binding = new Binding{bridge, window_label, std::move(is_interface_document)};
     g_signal_connect_data(
         manager, "script-message-with-reply-received::vididezida", G_CALLBACK(on_message_with_reply), binding,
         [](gpointer p, GClosure*) { delete static_cast<Binding*>(p); }, GConnectFlags(0));

@@ -2,6 +2,7 @@
 // Connects the page's message handler window.webkit.messageHandlers.vididezida to a Bridge.
 #include "bridge.h"
 
+#include <functional>
 #include <string>
 #include <webkit2/webkit2.h>
 
@@ -9,7 +10,14 @@ namespace vdz {
 
 inline constexpr const char* kBridgeHandlerName = "vididezida";
 
+// Whether the document now shown is the interface's own: messages from any other document are refused before
+// they are read (a document the page managed to open must not inherit the bridge's rights).
+using DocumentCheck = std::function<bool()>;
+
+inline constexpr const char* kForeignDocument = "opération non permise : document étranger à l'interface";
+
 // The bridge and the label must outlive the content manager's use of them.
-void attach_bridge(WebKitUserContentManager* manager, const Bridge* bridge, const std::string* window_label);
+void attach_bridge(WebKitUserContentManager* manager, const Bridge* bridge, const std::string* window_label,
+                   DocumentCheck is_interface_document);
 
 } // namespace vdz

@@ -144,3 +144,51 @@ describe('bridge operations', () => {
     }
   });
 });
+
+describe('messages the page cannot send', () => {
+  function deep(levels: number): unknown {
+    let value: unknown = 'fond';
+    for (let i = 0; i < levels; i++) value = { v: value };
+    return value;
+  }
+  const cyclic: Record<string, unknown> = {};
+  cyclic.self = cyclic;
+
+  it.each([
+    ['a function', { chemin: () => '/tmp' }],
+    ['a symbol', { chemin: Symbol('x') }],
+    ['a toJSON that throws', { chemin: { toJSON() { throw new Error('non'); } } }],
+    ['a class instance', { chemin: new Date(0) }],
+    ['a big integer', { chemin: 1n }],
+    ['an infinite number', { n: Infinity }],
+    ['a hole in a list', { parts: ['/a', undefined] }],
+    ['a cycle', cyclic],
+    ['100,000 levels of nesting', { x: deep(100_000) }],
+    ['one level too deep', { x: deep(16) }],
+  ])('rejects %s at once, without reaching the web view', async (_case, args) => {
+    const postMessage = vi.fn(async () => null);
+    const client = createShellClient({ postMessage });
+    await expect(client.send('chemin_existe', args as Record<string, unknown>)).rejects.toThrow(/^message invalide : /);
+    expect(postMessage).not.toHaveBeenCalled();
+  });
+
+  it('sends a plain copy, nested up to the limit, leaving out absent optional arguments', async () => {
+    const postMessage = vi.fn(async () => null);
+    const client = createShellClient({ postMessage });
+    const filters = [{ name: 'Duredivoru', extensions: ['json'] }];
+    await client.send('dialog.save', { defaultPath: 'a.json', title: undefined, filters, nested: deep(14) });
+    const sent = (postMessage.mock.calls[0] as unknown as [{ args: Record<string, unknown> }])[0].args;
+    expect(sent).toEqual({ defaultPath: 'a.json', filters, nested: deep(14) });
+    expect(sent.filters).not.toBe(filters);
+    expect('title' in sent).toBe(false);
+  });
+
+  it('keeps a member named __proto__ as data, never as a prototype', async () => {
+    const postMessage = vi.fn(async () => null);
+    await createShellClient({ postMessage }).send('x', JSON.parse('{"__proto__": {"polluted": true}}'));
+    const sent = (postMessage.mock.calls[0] as unknown as [{ args: Record<string, unknown> }])[0].args;
+    expect(Object.getPrototypeOf(sent)).toBe(Object.prototype);
+    expect(Object.keys(sent)).toEqual(['__proto__']);
+    expect(({} as Record<string, unknown>).polluted).toBeUndefined();
+  });
+});

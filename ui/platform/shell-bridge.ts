@@ -58,11 +58,58 @@ export interface ShellClient {
   send(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
 }
 
+/** Deepest nesting a message may have: commands take flat arguments; far deeper could bring the page down. */
+export const MAX_MESSAGE_DEPTH = 16;
+
+/**
+ * A plain copy of the arguments, made of JSON values only (null, booleans, finite numbers, texts, arrays, plain
+ * objects), nested no deeper than `MAX_MESSAGE_DEPTH`; or the reason it cannot be sent. Checked here, before the web
+ * view sees anything: a function, a symbol, a `toJSON` that throws or a deeply nested value would otherwise leave
+ * the call pending for ever or bring the page's process down. Iterative, so no depth can overflow it.
+ */
+export function plainMessageArgs(args: Record<string, unknown>): { ok: true; value: Record<string, unknown> } | { ok: false; reason: string } {
+  const root: Record<string, unknown> = {};
+  const stack: { from: unknown; into: Record<string, unknown> | unknown[]; depth: number }[] = [{ from: args, into: root, depth: 1 }];
+  while (stack.length > 0) {
+    const { from, into, depth } = stack.pop()!;
+    if (depth > MAX_MESSAGE_DEPTH) return { ok: false, reason: 'imbrication trop profonde' };
+    const entries: [string | number, unknown][] = Array.isArray(from)
+      ? from.map((v, i) => [i, v])
+      : Object.keys(from as object).map((k) => [k, (from as Record<string, unknown>)[k]]);
+    for (const [name, value] of entries) {
+      let copy: unknown;
+      if (value === null || typeof value === 'boolean' || typeof value === 'string') copy = value;
+      else if (typeof value === 'number') {
+        if (!Number.isFinite(value)) return { ok: false, reason: 'nombre non fini' };
+        copy = value;
+      } else if (value === undefined) {
+        if (Array.isArray(from)) return { ok: false, reason: 'valeur absente dans une liste' };
+        continue; // an absent optional argument
+      } else if (Array.isArray(value)) {
+        copy = [];
+        stack.push({ from: value, into: copy as unknown[], depth: depth + 1 });
+      } else if (typeof value === 'object' && [Object.prototype, null].includes(Object.getPrototypeOf(value))) {
+        copy = {};
+        stack.push({ from: value, into: copy as Record<string, unknown>, depth: depth + 1 });
+      } else return { ok: false, reason: `valeur non transmissible (${typeof value})` };
+      if (Array.isArray(into)) into[name as number] = copy;
+      else Object.defineProperty(into, name, { value: copy, enumerable: true, writable: true, configurable: true });
+    }
+  }
+  return { ok: true, value: root };
+}
+
 export function createShellClient(handler: ShellMessageHandler): ShellClient {
   const send = async (cmd: string, args?: Record<string, unknown>): Promise<unknown> => {
+    let plain: Record<string, unknown> | undefined;
+    if (args !== undefined) {
+      const checked = typeof args === 'object' && args !== null && !Array.isArray(args) ? plainMessageArgs(args) : { ok: false as const, reason: 'objet attendu' };
+      if (!checked.ok) throw new Error(`message invalide : ${checked.reason}`);
+      plain = checked.value;
+    }
     try {
-      // Awaited inside the try so that a synchronous throw (uncloneable arguments) rejects the same way.
-      return await handler.postMessage(args === undefined ? { cmd } : { cmd, args });
+      // Awaited inside the try so that a synchronous throw of the web view rejects the same way.
+      return await handler.postMessage(plain === undefined ? { cmd } : { cmd, args: plain });
     } catch (reason) {
       throw shellError(reason);
     }
