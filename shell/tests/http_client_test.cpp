@@ -3,6 +3,7 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,7 +15,9 @@ namespace {
 // One-shot HTTPS server on 127.0.0.1 with the test certificate: answers a single request with `response`.
 class OneShotServer {
 public:
-    explicit OneShotServer(std::string response) : response_(std::move(response)) {
+    // drip: the body is sent one byte at a time, this long apart (a slow or stalling server).
+    explicit OneShotServer(std::string response, std::chrono::milliseconds drip = std::chrono::milliseconds(0))
+        : response_(std::move(response)), drip_(drip) {
         listener_.reset(g_socket_listener_new());
         GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
         GObjectPtr<GSocketAddress> any(g_inet_socket_address_new(loopback.get(), 0));
@@ -54,12 +57,25 @@ private:
             request.append(buf, static_cast<std::size_t>(n));
         }
         // The client may hang up once it has seen enough: write errors are expected then.
-        g_output_stream_write_all(g_io_stream_get_output_stream(tls.get()), response_.data(),
-                                  response_.size(), nullptr, nullptr, nullptr);
+        GOutputStream* out = g_io_stream_get_output_stream(tls.get());
+        if (drip_.count() == 0) {
+            g_output_stream_write_all(out, response_.data(), response_.size(), nullptr, nullptr, nullptr);
+        } else {
+            const auto head = response_.find("\r\n\r\n") + 4;
+            g_output_stream_write_all(out, response_.data(), head, nullptr, nullptr, nullptr);
+            g_output_stream_flush(out, nullptr, nullptr);
+            for (std::size_t i = head; i < response_.size(); ++i) {
+                std::this_thread::sleep_for(drip_);
+                if (!g_output_stream_write_all(out, response_.data() + i, 1, nullptr, nullptr, nullptr) ||
+                    !g_output_stream_flush(out, nullptr, nullptr))
+                    break;
+            }
+        }
         g_io_stream_close(tls.get(), nullptr, nullptr);
     }
 
     std::string response_;
+    std::chrono::milliseconds drip_;
     GObjectPtr<GSocketListener> listener_;
     guint16 port_ = 0;
     std::thread thread_;
@@ -94,12 +110,14 @@ std::string gzip_encoded(const std::string& text) {
            std::to_string(packed.size()) + "\r\nConnection: close\r\n\r\n" + packed;
 }
 
-Result<std::vector<std::uint8_t>> fetch(const std::string& response, std::size_t cap) {
-    OneShotServer server(response);
-    HttpClient client(UPDATE_TEST_DIR "/cert.pem", cap);
+Result<std::vector<std::uint8_t>> fetch(const std::string& response, std::size_t cap, ClientLimits limits = {},
+                                        TransferLimits transfer = {}, std::chrono::milliseconds drip = {}) {
+    OneShotServer server(response, drip);
+    HttpClient client(UPDATE_TEST_DIR "/cert.pem", cap, limits);
     std::optional<Result<std::vector<std::uint8_t>>> got;
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    client.get(server.url(), "application/octet-stream", [&](Result<std::vector<std::uint8_t>> r) {
+    transfer.max_bytes = cap;
+    client.get(server.url(), "application/octet-stream", transfer, [&](Result<std::vector<std::uint8_t>> r) {
         got.emplace(std::move(r));
         g_main_loop_quit(loop);
     });
@@ -166,4 +184,34 @@ TEST(HttpClient, RefusesARedirectToPlainHttp) {
 
 TEST(HttpClient, TheDefaultCapIs512MiB) {
     EXPECT_EQ(kMaxDownloadBytes, std::size_t{512} << 20);
+}
+
+TEST(HttpClient, RefusesARedirectToAnotherHost) {
+    const std::string to = "https://localhost:9/vididezida/paquet";
+    const auto result = fetch(
+        "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 1000);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "redirection refusée hors de 127.0.0.1 : " + to);
+}
+
+TEST(HttpClient, AServerThatStopsSendingFailsAfterTheIdleTimeout) {
+    // The server sends its headers, then one byte every 4 s: each wait is longer than the idle timeout.
+    const auto result = fetch(with_length(3), 1000, ClientLimits{1, {}}, TransferLimits{}, std::chrono::seconds(4));
+    ASSERT_FALSE(result.ok());
+    // Whichever notices first: the session's own socket timeout, or the transfer's idle timer.
+    const auto& e = result.error();
+    EXPECT_TRUE(e.rfind("plus rien reçu depuis 1 s de https://127.0.0.1:", 0) == 0 ||
+                (e.rfind("échec de la connexion à https://127.0.0.1:", 0) == 0 && e.find("timed out") != std::string::npos))
+        << e;
+}
+
+TEST(HttpClient, ASlowTransferFailsAtItsDeadlineThoughEveryReadIsQuick) {
+    const auto result =
+        fetch(with_length(40), 1000, ClientLimits{5, {}}, TransferLimits{1000, 1}, std::chrono::milliseconds(100));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().rfind("délai dépassé pour https://127.0.0.1:", 0), 0u) << result.error();
+}
+
+TEST(HttpClient, TheManifestCapIsOneMiB) {
+    EXPECT_EQ(kMaxManifestBytes, std::size_t{1} << 20);
 }

@@ -59,3 +59,27 @@ TEST(Installer, APlainBuildIsNeverReplaced) {
     const auto status = install_package({Packaging::Plain, {}}, std::vector<std::uint8_t>{1, 2, 3});
     EXPECT_FALSE(status.ok());
 }
+
+// APPIMAGE naming a link (a launcher pointing to a versioned image): the image it points to is replaced and the
+// link stays a link to it.
+TEST(Installer, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
+    std::string tmpl = (fs::temp_directory_path() / "vdz-inst-XXXXXX").string();
+    const fs::path dir = ::mkdtemp(tmpl.data());
+    fs::create_directory(dir / "versions");
+    const auto real = dir / "versions" / "Vididezida-0.14.1.AppImage";
+    std::ofstream(real) << "ancienne version";
+    fs::permissions(real, fs::perms::owner_all);
+    const auto link = dir / "Vididezida.AppImage";
+    fs::create_symlink(real, link);
+    const std::string next = "nouvelle version";
+    ASSERT_TRUE(replace_image(link, std::vector<std::uint8_t>(next.begin(), next.end())).ok());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), real);
+    std::ifstream in(real);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), next);
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "versions"), fs::directory_iterator()), 1);
+    fs::remove(real);
+    EXPECT_FALSE(replace_image(link, {}).ok()) << "a broken link has no image to replace";
+    fs::remove_all(dir);
+}

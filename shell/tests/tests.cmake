@@ -70,3 +70,5 @@ file(GENERATE OUTPUT "${UPDATE_TEST_DIR}/settings.json" CONTENT
 add_test(NAME startup_without_display_says_so
          COMMAND sh -c "out=$(env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" 2>&1); test $? -eq 1 && test \"$out\" = \"Aucun affichage graphique n'est disponible : Vididezida ne peut pas ouvrir sa fenêtre ici.\""
                  $<TARGET_FILE:vididezida>)
+shell_test(navigation_test)
+shell_test(signed_release_test)

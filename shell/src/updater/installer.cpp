@@ -1,6 +1,8 @@
 #include "installer.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <glib.h>
@@ -41,14 +43,23 @@ static std::string os_error(const char* what, int err) {
 }
 
 Status replace_image(const std::string& image_path, std::span<const std::uint8_t> bytes) {
+    // APPIMAGE may name a link to the image (a launcher's "Vididezida.AppImage" pointing to a versioned file): the
+    // file it points to is replaced, and the link kept, rather than the link turned into a file of its own while
+    // the old image it pointed to stays what the user starts.
+    char* resolved = ::realpath(image_path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return Error{os_error("image introuvable", errno)};
+    const std::string target = resolved;
+    ::free(resolved);
     struct stat st {};
-    if (::stat(image_path.c_str(), &st) != 0)
+    if (::stat(target.c_str(), &st) != 0)
         return Error{os_error("image introuvable", errno)};
     if (!S_ISREG(st.st_mode))
         return Error{"l'image à remplacer n'est pas un fichier"};
-    const auto slash = image_path.rfind('/');
-    std::string temp = image_path.substr(0, slash + 1) + ".maj-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
+    std::string temp = target.substr(0, slash + 1) + ".maj-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return Error{os_error("installation impossible", errno)};
     auto fail = [&](int err) {
@@ -70,12 +81,26 @@ Status replace_image(const std::string& image_path, std::span<const std::uint8_t
     }
     if (::fsync(fd) != 0)
         return fail(errno);
-    ::close(fd);
-    if (::rename(temp.c_str(), image_path.c_str()) != 0) {
+    // A failed close can be the first report of a failed write (network file systems): the image is kept then.
+    if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
         return Error{os_error("installation impossible", err)};
     }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return Error{os_error("installation impossible", err)};
+    }
+    // The rename itself must reach the disk, or a power cut could bring the old image back.
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return Error{os_error("installation inachevée", errno)};
+    const int synced = ::fsync(dfd);
+    const int sync_err = errno;
+    ::close(dfd);
+    if (synced != 0)
+        return Error{os_error("installation inachevée", sync_err)};
     return ok_status();
 }
 
