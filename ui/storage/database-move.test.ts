@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { DATABASE_NAME, forgetMoveCheck, PATIENTS_STORE, readFrom, SETTINGS_STORE, STATE_STORE, writeTo } from './database.ts';
-import { MOVE_DATABASE_NAME, moveToFreshDatabase } from './database-move.ts';
+import { databaseSweep, MOVE_DATABASE_NAME, moveToFreshDatabase } from './database-move.ts';
 import { createPatient, getAllPatients } from './patient-store.ts';
 import { getSetting, setSetting } from './settings.ts';
 import { freshStorage, rawEntries } from './test-support.ts';
@@ -94,5 +94,15 @@ describe('moving the database into a fresh one', () => {
     forgetMoveCheck();
     expect(await names()).toEqual(['Anne']);
     expect(await databases()).toEqual([DATABASE_NAME]);
+  });
+
+  it('then writes and deletes scratch data, so a store shared by all databases compacts the old records away', async () => {
+    await createPatient('Anne', 'Durand', '');
+    databaseSweep.mebibytes = 1;
+    const puts = vi.spyOn(IDBObjectStore.prototype, 'put');
+    await moveToFreshDatabase();
+    expect(puts.mock.instances.filter((store) => (store as IDBObjectStore).name === 'x')).toHaveLength(16);
+    expect(await databases()).toEqual([DATABASE_NAME]);
+    expect(await names()).toEqual(['Anne']);
   });
 });

@@ -1,4 +1,5 @@
 import { DATABASE_NAME, DATABASE_VERSION, PATIENTS_STORE, SETTINGS_STORE, STATE_STORE, transactionDone, whileMovingDatabase } from './database.ts';
+import { isDesktopShell } from '../platform/host.ts';
 import { allRecordWritesSettled } from './record-queue.ts';
 
 /**
@@ -122,6 +123,45 @@ async function moveNow(): Promise<void> {
     copy.close();
   }
   await replaceFromCopy(data);
+  if (!isDesktopShell() && databaseSweep.mebibytes > 0) await sweepSharedStore(databaseSweep.mebibytes);
+}
+
+const SWEEP_DATABASE_NAME = `${DATABASE_NAME}-balayage`;
+
+/** Scratch data written by the sweep: enough for several of the store's own flushes and one compaction. Tests set 0. */
+export const databaseSweep = { mebibytes: 24 };
+
+/**
+ * Some browsers (Chromium) keep every database of a site in one log-structured store, where a deleted database's
+ * data stays in the store's files until the store compacts them, which it does on its own only after enough
+ * writes. So many scratch writes, at once deleted, make it compact: the old records' files are rewritten without
+ * them. Hosts with a file per database (the shell's WebKit) need no sweep: deleting the database took its files.
+ */
+async function sweepSharedStore(mebibytes: number): Promise<void> {
+  const db = await new Promise<IDBDatabase>((resolve, reject) => {
+    const r = globalThis.indexedDB.open(SWEEP_DATABASE_NAME, 1);
+    r.onupgradeneeded = () => r.result.createObjectStore('x');
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+  try {
+    // Random bytes as text: the store's compression must not shrink them away.
+    for (let mib = 0; mib < mebibytes; mib++) {
+      const tx = db.transaction('x', 'readwrite');
+      const done = transactionDone(tx);
+      for (let part = 0; part < 16; part++) {
+        // 48 KiB of random bytes, 64 KiB as Base64 text.
+        const bytes = crypto.getRandomValues(new Uint8Array(48 * 1024));
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+        tx.objectStore('x').put(btoa(text), mib * 16 + part);
+      }
+      await done;
+    }
+  } finally {
+    db.close();
+  }
+  await remove(SWEEP_DATABASE_NAME);
 }
 
 async function moveDatabaseExists(): Promise<boolean> {

@@ -4,6 +4,7 @@ import { createPatientNode } from '../model/factories.ts';
 import type { GenogramNode } from '../model/types.ts';
 import { lockVault } from './vault.ts';
 import { configureVaultParameters, resetVaultParameters } from './vault-session.ts';
+import { databaseSweep } from './database-move.ts';
 
 /** Test-only helpers: a fresh in-memory database per test, a cheap key derivation, an in-memory local storage. */
 
@@ -32,6 +33,8 @@ export function freshStorage(): MemoryStorage {
   lockVault();
   resetVaultParameters();
   configureVaultParameters({ iterations: TEST_ITERATIONS });
+  // The sweep for browsers that share one store between databases is measured in Chromium, not in memory.
+  databaseSweep.mebibytes = 0;
   return local;
 }
 
