@@ -243,15 +243,22 @@ describe('direct links around a row', () => {
     const d = draw(row, [directLink('x', 'a', 'c', { emotionalType: 'violence-physique', direction: 'aToB', eventLabel: 'depuis 2001' })], 'x');
     expect(d.path).toEqual([
       { x: 55, y: 46 },
-      { x: 55, y: -26 },
-      { x: 405, y: -26 },
+      { x: 55, y: -46 },
+      { x: 405, y: -46 },
       { x: 405, y: 46 },
     ]);
     const withArrows = d.strokes.filter((s) => 'markerEnd' in s || 'markerStart' in s);
     expect(withArrows).toHaveLength(1);
     expect((withArrows[0] as PolylinePrimitive).points.at(-1)).toEqual({ x: 405, y: 46 });
     // The label stands over the run across, above the row's symbols and dates.
-    expect(d.label).toMatchObject({ x: 230, y: -34 });
+    expect(d.label).toMatchObject({ x: 230, y: -54 });
+  });
+
+  it('stacks two lines drawn around one row, the shorter nearer the row', () => {
+    const nodes = [...row, person('e', 600, 0, { gender: 'homme' })];
+    const links = [directLink('long', 'a', 'e', { emotionalType: 'distante' }), directLink('short', 'a', 'c', { emotionalType: 'proche' })];
+    const lane = (id: string) => draw(nodes, links, id).path[1].y;
+    expect([lane('short'), lane('long')]).toEqual([-46, -56]);
   });
 
   it.each([

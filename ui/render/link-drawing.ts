@@ -162,7 +162,7 @@ export function drawLink(
   link: LinkView,
   index: DrawingIndex,
   target: DrawingTarget,
-  options: { texts?: boolean } = {},
+  options: { texts?: boolean; detourLevel?: number } = {},
 ): LinkDrawing | null {
   const source = index.nodes.get(link.source);
   const end = index.nodes.get(link.target);
@@ -293,7 +293,7 @@ export function drawLink(
   a = { x: moved.x1, y: moved.y1 };
   b = { x: moved.x2, y: moved.y2 };
   if (layer === 'normal') {
-    const around = rowDetour(a, b, source, end, index, data.deportParallele ?? 0);
+    const around = rowDetour(a, b, source, end, index, data.deportParallele ?? 0, options.detourLevel ?? 0);
     if (around) return detourDrawing(base, around, style, steps, marker, withTexts ? text : '', withTexts ? data : {});
   }
   const drawn = styledStraightLine(a, b, style, steps, marker);
@@ -321,8 +321,13 @@ export function canvasLabelPlacement(label: TextPrimitive): { x: number; y: numb
   return { x: label.x, y: label.y + CANVAS_LABEL.bottomDrop, align: 'bottom' };
 }
 
-/** How far above the row's tops a line drawn around the row runs (clear of the date labels over the symbols). */
-const DETOUR_RISE = 26;
+/**
+ * How far above the row's tops a line drawn around the row runs: clear of the dates over the symbols and of the
+ * title of a household frame drawn around them.
+ */
+export const DETOUR_RISE = 46;
+/** Lines drawn around one row whose runs overlap stand this far apart, the shorter nearer the row. */
+export const DETOUR_STEP = 10;
 /** A line passing this close inside a symbol's edge only grazes it. */
 const DETOUR_GRAZE = 3;
 
@@ -339,6 +344,7 @@ export function rowDetour(
   end: NodeView,
   index: DrawingIndex,
   offset: number,
+  level = 0,
 ): Point[] | null {
   if (Math.abs(a.y - b.y) > 0.5 || Math.abs(source.position.y - end.position.y) > 0.5) return null;
   const lo = Math.min(a.x, b.x);
@@ -354,7 +360,7 @@ export function rowDetour(
     break;
   }
   if (!blocked) return null;
-  const lane = Math.min(source.position.y, end.position.y) - DETOUR_RISE - Math.abs(offset);
+  const lane = Math.min(source.position.y, end.position.y) - DETOUR_RISE - level * DETOUR_STEP - Math.abs(offset);
   return [a, { x: a.x, y: lane }, { x: b.x, y: lane }, b];
 }
 
