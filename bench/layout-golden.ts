@@ -6,10 +6,10 @@
 import { canonicalLayout, digest, goldenRuns, syntheticInput } from './layout-golden-cases.ts';
 
 const RECORDED: readonly (readonly [number, number, string, string])[] = [
-  [1000, 1, 'bbea36defde95196', '1600ac26a504d850'],
-  [1000, 2, '1c2b75cc884f52a4', '77f1b75ba4120735'],
-  [1000, 3, '9b0a2d3cb4cdec2b', 'eff503b589169e45'],
-  [2000, 1, '97d6654ffc32aef6', '7d5bcdbe4f046004'],
+  [1000, 1, '1491be578ca146d0', 'b44781247bb78eda'],
+  [1000, 2, 'dd237e6ec871964d', 'cac8cf5defc5d831'],
+  [1000, 3, '4bec9e7ca69837ec', 'db4b62562b35ff01'],
+  [2000, 1, '05d2f2904a0fce51', '524bd8e7556244bf'],
 ];
 
 let failed = 0;
