@@ -28,7 +28,8 @@ describe.skipIf(!shellBuilt())('patient workspace in the desktop shell', () => {
     dataDir = session.dataDir;
     await session.waitForPage();
     let app = new ShellDriver(session);
-    await firstStart(app, PASSPHRASE, { withCode: false });
+    // The start from the keyboard: terms ticked with Space, the passphrase typed, the form sent with Enter.
+    await firstStart(app, PASSPHRASE, { withCode: false, keyboard: true });
     await createDossier(app, FIRST, LAST, '1979');
     await waitForWorkspace(app);
     await selectPerson(app, 'patient');
