@@ -14,7 +14,9 @@ import {
   webHostBuilt,
   type WebApp,
 } from './app/index.ts';
-import { backToHome, createDossier, HOME, openSettings, closeSettings } from './app/home.ts';
+import { buildExampleFamily } from '../ui/analysis/example-family.ts';
+import { buildDossierFile } from '../ui/storage/dossier-file.ts';
+import { backToHome, chooseRestoreFile, createDossier, HOME, openSettings, closeSettings } from './app/home.ts';
 import {
   addRelative,
   chooseAction,
@@ -215,5 +217,30 @@ describe.skipIf(!webHostBuilt())('patient workspace in Chromium', () => {
     expect(await app.isVisible('toolbar', 'Actions sur la personne')).toBe(true);
     await app.press('Escape');
     await poll('selection cleared', async () => !(await app.isVisible('toolbar', 'Actions sur la personne')));
+  });
+
+  it('draws the example family accessibly, with its analysis and layers panels', async () => {
+    const { app, page } = web;
+    await backToHome(app);
+    const family = buildExampleFamily();
+    const before = (await page.locator('.home-card-open').count()) as number;
+    await chooseRestoreFile(app, 'exemple.json', buildDossierFile({ id: 'exemple-e2e' }, family));
+    await poll('example restored', async () => (await page.locator('.home-card-open').count()) === before + 1, 30_000);
+    const patient = family.nodes.find((n) => n.type === 'genogram' && n.data.metadata.isPatient);
+    const name = patient && patient.type === 'genogram' ? `${patient.data.metadata.identity.firstName} ${patient.data.metadata.identity.lastName}`.trim() : '';
+    await app.click('button', HOME.open(name));
+    await waitForWorkspace(app);
+    await app.screenshot('workspace-exemple');
+    const drawn = await seriousViolations(page);
+    await app.click('button', WORKSPACE.analysis);
+    await app.screenshot('workspace-exemple-analyse');
+    const analysis = await seriousViolations(page);
+    await app.click('button', WORKSPACE.layers);
+    await app.screenshot('workspace-exemple-calques');
+    await chooseAction(app, 'Codes');
+    await app.screenshot('workspace-exemple-codes');
+    expect((await drawnNames(app)).join(' ')).not.toContain(name);
+    expect(drawn).toEqual([]);
+    expect(analysis).toEqual([]);
   });
 });
