@@ -133,6 +133,8 @@ function unionNode(union: DisplayedUnion, previous: UnionFlowNode | undefined, s
     position: union.position,
     data: dimmed ? { estompe: true } : {},
     ariaLabel: union.display.description,
+    // Not focusable, so the canvas library gives it no role; a label needs one.
+    ariaRole: 'img',
     draggable: true,
     selectable: true,
     connectable: false,
