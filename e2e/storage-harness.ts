@@ -25,7 +25,28 @@ async function importText(text: string, place: storage.ImportPlace, password: st
   return { outcome, asked };
 }
 
-Object.assign(harness, { importText });
+/** Makes the origin-private folder the backup folder, as a user's chosen folder would be. */
+async function useOriginPrivateFolderForBackups(): Promise<void> {
+  const root = await navigator.storage.getDirectory();
+  await storage.setSetting(storage.SETTING.backupFolder, root);
+}
+
+/** The names of the files in the origin-private folder. */
+async function backupFolderNames(): Promise<string[]> {
+  const root = (await navigator.storage.getDirectory()) as unknown as { keys(): AsyncIterable<string> };
+  const names: string[] = [];
+  for await (const name of root.keys()) names.push(name);
+  return names.sort();
+}
+
+/** One automatic backup of a stored record, as the workspace makes it. */
+async function backupRecord(id: string): Promise<boolean> {
+  const record = await storage.getPatient(id);
+  if (!record) throw new Error(`no record ${id}`);
+  return storage.runBackup(record, record);
+}
+
+Object.assign(harness, { importText, useOriginPrivateFolderForBackups, backupFolderNames, backupRecord });
 
 (window as unknown as { storageHarness: typeof harness }).storageHarness = harness;
 document.body.dataset.ready = 'oui';

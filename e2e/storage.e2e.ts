@@ -1,10 +1,9 @@
 // The record store, vault and dossier files on Chromium's own IndexedDB and Web Crypto, and the proof that nothing
 // of a sealed record reaches the disk in the clear.
-import { randomBytes } from 'node:crypto';
-import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { join } from 'node:path';
+import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openSession, serveHarness, type BrowserSession, type HarnessSite } from './storage-browser.ts';
+import { filesHolding, marker } from './storage-search.ts';
 
 const PASS = 'Tilleul-Horizon-Cuivre-27';
 type Entry = Record<string, unknown>;
@@ -30,36 +29,6 @@ async function session(profile?: string): Promise<BrowserSession> {
 
 function isSealed(entry: Entry): boolean {
   return Object.keys(entry).sort().join() === 'data,id,iv,updatedAt,vault' && entry.vault === 1;
-}
-
-/** Every regular file under the folder. */
-function filesUnder(folder: string): string[] {
-  const found: string[] = [];
-  for (const name of readdirSync(folder)) {
-    const path = join(folder, name);
-    let info;
-    try {
-      info = statSync(path);
-    } catch {
-      continue;
-    }
-    if (info.isDirectory()) found.push(...filesUnder(path));
-    else if (info.isFile()) found.push(path);
-  }
-  return found;
-}
-
-/** Files of the profile holding the marker, in UTF-8 or UTF-16LE. */
-function filesHolding(profile: string, marker: string): string[] {
-  const forms = [Buffer.from(marker, 'utf8'), Buffer.from(marker, 'utf16le')];
-  return filesUnder(profile).filter((path) => {
-    const bytes = readFileSync(path);
-    return forms.some((form) => bytes.includes(form));
-  });
-}
-
-function marker(label: string): string {
-  return `Qzx${label}${randomBytes(6).toString('hex')}Wvk`;
 }
 
 describe('storage in Chromium', () => {
@@ -102,7 +71,7 @@ describe('storage in Chromium', () => {
       // Away from the vault's key, the exported file opens with the password only.
       await s.call('lockVault');
       const wrong = await s.call<{ outcome: Entry }>('importText', envelope, 'home', 'mauvais', true);
-      expect(wrong.outcome).toMatchObject({ kind: 'refused', reason: 'mot de passe incorrect ou fichier altéré.' });
+      expect(wrong.outcome).toMatchObject({ kind: 'refused', reason: 'mot de passe incorrect.' });
       const right = await s.call<{ outcome: { kind: string; genogram: { nextId: number } } }>('importText', envelope, 'home', PASS, true);
       expect(right.outcome.kind).toBe('imported');
       expect(right.outcome.genogram.nextId).toBe(5);
@@ -156,4 +125,49 @@ describe('storage in Chromium', () => {
     }
     expect(filesHolding(plain.profile, control).length).toBeGreaterThan(0);
   });
+
+  it('leaves no name of a record stored before the vault anywhere in the profile once it is sealed', async () => {
+    const names = [marker('avant'), marker('nomavant'), marker('noteavant')];
+    const s = await session();
+    try {
+      // Records of an earlier version, stored in the clear and edited a few times before the vault existed.
+      let record = await s.call<Entry>('createPatient', names[0], names[1], '1960');
+      for (let i = 0; i < 8; i++) {
+        const nodes = (record.nodes as Entry[]).map((node) => ({
+          ...node,
+          data: { metadata: { ...((node.data as Entry).metadata as Entry), clinicalNotes: `${names[2]} ${i}` } },
+        }));
+        record = await s.call<Entry>('savePatient', { ...record, nodes });
+      }
+      await s.call('setUpVault', PASS, false);
+      // Later saves, as the workspace makes them.
+      for (let i = 0; i < 3; i++) record = await s.call<Entry>('savePatient', { ...record, nextId: 10 + i });
+      expect((await s.call<Entry[]>('rawEntries')).every(isSealed)).toBe(true);
+      expect((await s.call<Summary[]>('listPatients')).map((e) => e.firstName)).toEqual([names[0]]);
+    } finally {
+      await s.close();
+    }
+    for (const name of names) expect(filesHolding(s.profile, name), name).toEqual([]);
+  });
+
+  it('names backup files after nothing of the patient, one file per dossier, renamed or not', async () => {
+    const first = marker('prenomsauve');
+    const last = marker('nomsauve');
+    const s = await session();
+    try {
+      await s.call('setUpVault', PASS, false);
+      await s.call('useOriginPrivateFolderForBackups');
+      const record = await s.call<Entry>('createPatient', first, last, '');
+      expect(await s.call('backupRecord', record.id)).toBe(true);
+      const renamed = await s.call<Entry>('savePatient', { ...record, firstName: `${first}x`, lastName: `${last}x` });
+      expect(await s.call('backupRecord', renamed.id)).toBe(true);
+      const listed = await s.call<string[]>('backupFolderNames');
+      expect(listed).toHaveLength(1);
+      expect(listed[0]).toMatch(/^vididezida-[0-9a-z]{16}\.json$/);
+    } finally {
+      await s.close();
+    }
+    for (const name of [first, last]) expect(filesHolding(s.profile, name), name).toEqual([]);
+  });
 });
+
