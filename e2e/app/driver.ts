@@ -2,36 +2,17 @@
 // press keys, wait, screenshot. `playwright-driver.ts` implements it over a Chromium page, `shell-driver.ts` over
 // the WebKitWebDriver session of the real desktop shell.
 import { mkdirSync } from 'node:fs';
+import type { Page } from 'playwright-core';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export type Host = 'chromium' | 'shell';
 
-/** Roles the journeys look for. */
-export type Role =
-  | 'button'
-  | 'link'
-  | 'checkbox'
-  | 'radio'
-  | 'textbox'
-  | 'combobox'
-  | 'heading'
-  | 'dialog'
-  | 'alertdialog'
-  | 'alert'
-  | 'status'
-  | 'group'
-  | 'region'
-  | 'main'
-  | 'menu'
-  | 'menuitem'
-  | 'menuitemradio'
-  | 'toolbar'
-  | 'tab'
-  | 'listbox'
-  | 'option'
-  /** Not an ARIA role: what `focused()` reports for a password field, which has none. */
-  | 'password';
+/**
+ * Every ARIA role Playwright knows, and `password`: not an ARIA role, what `focused()` reports for a password
+ * field, which has none.
+ */
+export type Role = Parameters<Page['getByRole']>[0] | 'password';
 
 /** An accessible name: a string matches exactly (spaces collapsed), a RegExp anywhere. */
 export type Name = string | RegExp;

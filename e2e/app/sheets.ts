@@ -1,6 +1,6 @@
 // Verbs of the person sheet, its relation menus, the link sheet and the household panel, the same in both hosts.
 // They act on what the sheets show (roles and accessible names); opening a sheet belongs to the canvas verbs.
-import type { AppDriver } from './driver.ts';
+import { poll, type AppDriver } from './driver.ts';
 
 export const PERSON_SHEET = 'Fiche du membre';
 export const LINK_SHEET = 'Fiche de la relation';
@@ -111,4 +111,20 @@ export async function renameHousehold(app: AppDriver, name: string): Promise<voi
 
 export async function dissolveHousehold(app: AppDriver): Promise<void> {
   await app.click('button', 'Dissoudre le foyer');
+}
+
+/** Waits for a sheet or panel (a complementary landmark) by its name; the shell's driver knows no such role. */
+export async function waitForSheet(app: AppDriver, label: string, shown = true): Promise<void> {
+  await poll(`${label} ${shown ? 'shown' : 'gone'}`, async () => {
+    const present = await app.evaluate<boolean>(
+      `return [...document.querySelectorAll('aside.inspector-panel')].some((a) => a.getAttribute('aria-label') === arguments[0]);`,
+      label,
+    );
+    return present === shown;
+  });
+}
+
+/** The text drawn on the canvas's links (labels of couple lines and periods), in one string. */
+export async function drawnLinkTexts(app: AppDriver): Promise<string> {
+  return app.evaluate<string>(`return [...document.querySelectorAll('.react-flow__edge text, .react-flow__edge-text, .react-flow__edgelabel-renderer')].map((t) => t.textContent).join(' ');`);
 }

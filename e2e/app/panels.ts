@@ -1,0 +1,155 @@
+// Verbs of the readings and outputs of a dossier, for journeys in both hosts: the analysis and layers panels, the
+// print preview, the PNG image and the events recap. Each starts in the open workspace and ends when what it opened
+// is drawn (or closed).
+import { poll, tabTo, type AppDriver, type Role } from './driver.ts';
+import type { KeyboardOption } from './root.ts';
+import { chooseAction, WORKSPACE } from './workspace.ts';
+
+export const OUTPUTS = {
+  analysisPanel: 'Analyse familiale',
+  layersPanel: 'Calques',
+  closeAnalysis: "Fermer le panneau d'analyse",
+  closeLayers: 'Fermer le panneau des calques',
+  unfoldAll: 'Tout déplier',
+  print: 'Imprimer / PDF',
+  preview: 'Aperçu avant impression',
+  printButton: 'Imprimer / Enregistrer en PDF',
+  close: 'Fermer',
+  image: 'Exporter en image',
+  recapEntry: 'Événements du dossier',
+  recap: 'Événements du dossier',
+  exportRecap: /^Exporter \d+ événements?$/,
+  notice: 'Document anonymisé — noms remplacés. Structure familiale et dates conservées.',
+} as const;
+
+// The panels are complementary landmarks, a role the shared driver does not list.
+const COMPLEMENTARY = 'complementary' as Role;
+
+/** Header toggle → the analysis panel drawn. */
+export async function openAnalysis(app: AppDriver, { keyboard = false }: KeyboardOption = {}): Promise<void> {
+  if (keyboard) {
+    await tabTo(app, 'button', WORKSPACE.analysis, 80);
+    await app.press('Enter');
+  } else await app.click('button', WORKSPACE.analysis);
+  await app.waitFor(COMPLEMENTARY, OUTPUTS.analysisPanel);
+}
+
+/** Presses the toggle of a counter or finding by its label ("Abus de substances"…). */
+export async function toggleAnalysisItem(app: AppDriver, label: string): Promise<void> {
+  await app.click('button', new RegExp(`^${label.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} \\d+$`));
+}
+
+/** Person ids drawn dimmed (`data-estompe="1"`) and not, on the canvas. */
+export async function dimmedPersons(app: AppDriver): Promise<{ dimmed: string[]; kept: string[] }> {
+  return app.evaluate<{ dimmed: string[]; kept: string[] }>(
+    `const dimmed = [], kept = [];
+     for (const node of document.querySelectorAll('.react-flow__node-genogram')) {
+       const id = node.getAttribute('data-id');
+       (node.querySelector('[data-estompe="1"]') || node.getAttribute('data-estompe') === '1' ? dimmed : kept).push(id);
+     }
+     return { dimmed, kept };`,
+  );
+}
+
+/** Header toggle → the layers panel drawn. */
+export async function openLayers(app: AppDriver, { keyboard = false }: KeyboardOption = {}): Promise<void> {
+  if (keyboard) {
+    await tabTo(app, 'button', /^Calques( · \d+)?$/, 80);
+    await app.press('Enter');
+  } else await app.click('button', /^Calques( · \d+)?$/);
+  await app.waitFor(COMPLEMENTARY, OUTPUTS.layersPanel);
+}
+
+/** Folds (or unfolds) the branch of the person named, from its row in the layers panel. */
+export async function toggleBranch(app: AppDriver, attachName: string): Promise<void> {
+  await app.click('button', new RegExp(`^${attachName} \\d+ personnes?$`));
+}
+
+/** The header's layers button as it reads ("Calques", "Calques · 1"…). */
+export async function layersButtonText(app: AppDriver): Promise<string> {
+  return app.evaluate<string>(`return document.querySelector('[data-visite="bouton-calques"]')?.textContent ?? '';`);
+}
+
+/** Action menu → the print preview drawn. */
+export async function openPrintPreview(app: AppDriver, options: KeyboardOption = {}): Promise<void> {
+  await chooseAction(app, OUTPUTS.print, options);
+  await app.waitFor('dialog', OUTPUTS.preview);
+  await poll('drawing in the preview', () =>
+    app.evaluate<boolean>(`return !!document.querySelector('.print-canvas > svg, .print-empty');`),
+  );
+}
+
+export interface PreviewContents {
+  heading: string;
+  date: string;
+  notice: string | null;
+  footer: string;
+  /** `data-node` of every person group of the drawing. */
+  persons: string[];
+  /** Texts drawn under the symbols (names, dates). */
+  drawnText: string;
+  /** `d` of every path of the drawing, in order. */
+  paths: string[];
+  width: number;
+  height: number;
+  legend: string[];
+}
+
+export async function previewContents(app: AppDriver): Promise<PreviewContents> {
+  return app.evaluate<PreviewContents>(
+    `const sheet = document.querySelector('.print-sheet');
+     const svg = sheet.querySelector('.print-canvas > svg');
+     return {
+       heading: sheet.querySelector('.print-heading').textContent,
+       date: sheet.querySelector('.print-date').textContent,
+       notice: sheet.querySelector('.print-notice')?.textContent ?? null,
+       footer: sheet.querySelector('.print-foot').textContent,
+       persons: svg ? [...svg.querySelectorAll('[data-node]')].map((g) => g.getAttribute('data-node')) : [],
+       drawnText: svg ? svg.textContent : '',
+       paths: svg ? [...svg.querySelectorAll('path')].map((p) => p.getAttribute('d')) : [],
+       width: svg ? Number(svg.getAttribute('width')) : 0,
+       height: svg ? Number(svg.getAttribute('height')) : 0,
+       legend: [...sheet.querySelectorAll('.print-legend-item > span')].map((s) => s.textContent),
+     };`,
+  );
+}
+
+/** Presses "Imprimer / Enregistrer en PDF" (the system's print dialog opens over the window). */
+export async function printFromPreview(app: AppDriver, { keyboard = false }: KeyboardOption = {}): Promise<void> {
+  if (keyboard) {
+    await tabTo(app, 'button', OUTPUTS.printButton);
+    await app.press('Enter');
+  } else await app.click('button', OUTPUTS.printButton);
+}
+
+/** Closes the preview or the recap with its "Fermer" button (or Escape) and waits for it to go. */
+export async function closeDocument(app: AppDriver, dialog: string, { keyboard = false }: KeyboardOption = {}): Promise<void> {
+  if (keyboard) await app.press('Escape');
+  else await app.click('button', OUTPUTS.close);
+  await app.waitForGone('dialog', dialog);
+}
+
+/** Action menu → "Exporter en image" (a download in a browser, the native save dialog in the shell). */
+export async function exportImage(app: AppDriver, options: KeyboardOption = {}): Promise<void> {
+  await chooseAction(app, OUTPUTS.image, options);
+}
+
+/** Action menu → the events recap drawn. */
+export async function openRecap(app: AppDriver, options: KeyboardOption = {}): Promise<void> {
+  await chooseAction(app, OUTPUTS.recapEntry, options);
+  await app.waitFor('dialog', OUTPUTS.recap);
+}
+
+/** The recap's tick boxes as «☑ name» lines, in the order listed. */
+export async function recapTicks(app: AppDriver): Promise<string[]> {
+  return app.evaluate<string[]>(
+    `return [...document.querySelectorAll('.recap-list input[type=checkbox]')].map((box) => (box.checked ? '☑ ' : '☐ ') + box.getAttribute('aria-label'));`,
+  );
+}
+
+/** Width and height written in a PNG's header. */
+export function pngSize(bytes: Buffer): { width: number; height: number } {
+  const signature = '89504e470d0a1a0a';
+  if (bytes.subarray(0, 8).toString('hex') !== signature) throw new Error('not a PNG file');
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+}
