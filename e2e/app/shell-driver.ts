@@ -5,7 +5,7 @@ import type { ShellSession } from '../webdriver.ts';
 import { poll, screenshotPath, type AppDriver, type FocusedElement, type Name, type Role, type WaitOptions } from './driver.ts';
 import { PAGE_QUERIES, wantedName } from './page-queries.ts';
 
-const ELEMENT_KEY = 'element-6066-11e4-a52f-4a5fbb5d0a21';
+const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 const DEFAULT_TIMEOUT = 15_000;
 
 // WebDriver's codes for the named keys.
