@@ -13,7 +13,7 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants } from 'node:zlib';
 import type { Page } from 'playwright-core';
-import { chooseRestoreFile, HOME, waitForDossierCount } from '../../e2e/app/home.ts';
+import { chooseRestoreFile, HOME, listedDossiers, waitForDossierCount } from '../../e2e/app/home.ts';
 import { distDir, startWebApp, webHostBuilt } from '../../e2e/app/hosts.ts';
 import { firstStart } from '../../e2e/app/root.ts';
 import { layoutGenogram } from '../../ui/layout/index.ts';
@@ -167,11 +167,12 @@ async function timeKeystroke(page: Page, key: string): Promise<number> {
 }
 
 export async function runWorkspaceBrowserBench(print: (line: string) => void = console.log): Promise<string[]> {
-  const lines: string[] = [];
+  const collected: string[] = [];
+  // Each figure is printed as soon as it is known.
+  const lines = { push: (line: string) => (collected.push(line), print(line)) };
   if (!webHostBuilt()) {
     lines.push('workspace (Chromium): skipped, dist/ is missing');
-    for (const line of lines) print(line);
-    return lines;
+    return collected;
   }
   const size = interfaceDownloadBytes();
   lines.push(
@@ -183,16 +184,19 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
     const { app, page } = web;
     await firstStart(app, PASS, { withCode: false });
     const sizes = [
-      { persons: 100, name: 'Cent', target: 300 },
-      { persons: 500, name: 'Cinqcents', target: 1000 },
+      { persons: 100, name: 'Cent', target: 300, card: '' },
+      { persons: 500, name: 'Cinqcents', target: 1000, card: '' },
     ];
-    for (const [index, { persons, name }] of sizes.entries()) {
-      await chooseRestoreFile(app, `banc-${persons}.json`, dossierFile(laidOutFamily(persons, name), `banc-${persons}`));
+    for (const [index, size] of sizes.entries()) {
+      const before = await listedDossiers(app);
+      await chooseRestoreFile(app, `banc-${size.persons}.json`, dossierFile(laidOutFamily(size.persons, size.name), `banc-${size.persons}`));
       await waitForDossierCount(app, index + 1);
+      const added = (await listedDossiers(app)).find((name) => !before.includes(name));
+      if (!added) throw new Error('restored dossier not listed');
+      size.card = HOME.open(added);
     }
 
-    for (const { persons, name, target } of sizes) {
-      const card = HOME.open(`${name} Banc`);
+    for (const { persons, target, card } of sizes) {
       const times: number[] = [];
       for (let run = 0; run < RUNS; run++) {
         times.push(await timeOpen(page, card));
@@ -202,7 +206,7 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
     }
 
     // Add a relative at 100 persons: a partner of the index patient, undone between runs.
-    await page.getByRole('button', { name: HOME.open('Cent Banc') }).click();
+    await page.getByRole('button', { name: sizes[0].card, exact: true }).click();
     await page.getByRole('region', { name: /schéma interactif$/ }).waitFor();
     const visible: number[] = [];
     const laidOut: number[] = [];
@@ -221,7 +225,7 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
     await backToList(page);
 
     // A keystroke in a name at 500 persons, in the person sheet.
-    await page.getByRole('button', { name: HOME.open('Cinqcents Banc') }).click();
+    await page.getByRole('button', { name: sizes[1].card, exact: true }).click();
     await page.getByRole('region', { name: /schéma interactif$/ }).waitFor();
     await selectPatient(page);
     await page.getByRole('button', { name: 'Fiche' }).first().click();
@@ -237,6 +241,5 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
   } finally {
     await web.close();
   }
-  for (const line of lines) print(line);
-  return lines;
+  return collected;
 }
