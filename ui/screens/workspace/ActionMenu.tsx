@@ -184,7 +184,8 @@ export function ActionMenu(props: ActionMenuProps) {
         <div ref={menu} id={menuId} className="ws-menu__list" role="menu" aria-label={translate('actions.menuAria')} onKeyDown={onMenuKey}>
           {groups(props).map((group) => (
             <div key={group.key} role="group" aria-labelledby={`${menuId}-${group.key}`} className="ws-menu__group">
-              <div id={`${menuId}-${group.key}`} className="ws-menu__heading" role="presentation">
+              {/* Names the group (aria-labelledby reads hidden text); a menu may own nothing but its items. */}
+              <div id={`${menuId}-${group.key}`} className="ws-menu__heading" aria-hidden="true">
                 {group.label}
               </div>
               {group.entries.map((entry) => (
@@ -194,6 +195,10 @@ export function ActionMenu(props: ActionMenuProps) {
                   tabIndex={-1}
                   role={entry.checked === undefined ? 'menuitem' : 'menuitemradio'}
                   aria-checked={entry.checked}
+                  aria-describedby={
+                    [entry.title ? `${menuId}-${entry.key}-aide` : '', group.note ? `${menuId}-${group.key}-note` : ''].filter(Boolean).join(' ') ||
+                    undefined
+                  }
                   title={entry.title}
                   data-visite={entry.visite}
                   className="ws-menu__item"
@@ -205,10 +210,15 @@ export function ActionMenu(props: ActionMenuProps) {
                     </span>
                   )}
                   {entry.label}
+                  {entry.title && (
+                    <span id={`${menuId}-${entry.key}-aide`} hidden>
+                      {entry.title}
+                    </span>
+                  )}
                 </button>
               ))}
               {group.note && (
-                <p className="ws-menu__note" role="note">
+                <p id={`${menuId}-${group.key}-note`} className="ws-menu__note" aria-hidden="true">
                   {group.note}
                 </p>
               )}
