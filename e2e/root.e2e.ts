@@ -16,7 +16,10 @@ import {
   webHostBuilt,
   confirmCodeNoted,
   type WebApp,
+  lockNow,
 } from './app/index.ts';
+import { closeSettings, createDossier, HOME, openSettings } from './app/home.ts';
+import { addRelative, drawnNames, selectPerson, waitForWorkspace, WORKSPACE } from './app/workspace.ts';
 
 const PASSPHRASE = 'Clinique-Tilleul-2026';
 const NEW_PASSPHRASE = 'Nouveau-Sapin-Bleu-77';
@@ -115,6 +118,81 @@ describe.skipIf(!webHostBuilt())('root and vault gates in Chromium', () => {
       if (measured !== null) unlockTimes.push(measured);
     } finally {
       await fresh.close();
+    }
+  });
+});
+
+describe.skipIf(!webHostBuilt())('locking in Chromium', () => {
+  it('auto-lock after a delay shortened in the settings, on the page clock, applies at once', async () => {
+    const web = await startWebApp({ beforeOpen: (_context, page) => page.clock.install() });
+    try {
+      const { app, page } = web;
+      await firstStart(app, PASSPHRASE);
+      await openSettings(app);
+      await app.selectOption('Délai de verrouillage automatique', '5');
+      await closeSettings(app);
+      await page.clock.fastForward('04:30');
+      await app.waitForScreen('accueil');
+      expect(await app.isVisible('dialog', TEXTS.lockTitle)).toBe(false);
+      // Locked at the first 15-second check after five minutes without activity.
+      await page.clock.fastForward('00:50');
+      await app.waitForScreen('verrou');
+      await unlock(app, PASSPHRASE);
+    } finally {
+      await web.close();
+    }
+  });
+
+  it('a lock in one tab locks the other, and the edit made there just before is saved', async () => {
+    const web = await startWebApp();
+    try {
+      const { app } = web;
+      await firstStart(app, PASSPHRASE);
+      await createDossier(app, 'Ada', 'Martin');
+      await waitForWorkspace(app);
+      const other = await web.newTab();
+      await unlock(other, PASSPHRASE);
+
+      await selectPerson(app, 'patient');
+      const before = (await drawnNames(app)).length;
+      await app.click('button', WORKSPACE.child);
+      await app.waitFor('textbox', WORKSPACE.nameField);
+      await app.type('Zoé');
+      await app.press('Enter');
+      // Locked from the other tab at once, while the edit is being saved.
+      await lockNow(other);
+      await app.waitForScreen('verrou');
+      await app.screenshot('verrou-autre-onglet');
+      expect(before).toBeGreaterThan(0);
+
+      await unlock(app, PASSPHRASE);
+      await app.click('button', HOME.open('Ada Martin'));
+      await waitForWorkspace(app);
+      expect((await drawnNames(app)).some((name) => name.includes('Zoé'))).toBe(true);
+    } finally {
+      await web.close();
+    }
+  });
+
+  it('a database that refuses to open shows the failed check with its reason, not "Chargement…" for ever', async () => {
+    const web = await startWebApp({
+      beforeOpen: (context) =>
+        context.addInitScript(() => {
+          indexedDB.open = () => {
+            throw new DOMException('accès au stockage refusé', 'UnknownError');
+          };
+        }),
+    });
+    try {
+      const { app, page } = web;
+      await acceptTerms(app);
+      await app.waitForScreen('coffre-erreur');
+      await app.waitForText(/accès au stockage refusé/);
+      expect(await app.isVisible('button', 'Réessayer')).toBe(true);
+      expect(await seriousViolations(page)).toEqual([]);
+      await app.screenshot('coffre-erreur');
+    } finally {
+      await web.close();
     }
   });
 });

@@ -32,6 +32,8 @@ export interface AppDriver {
   click(role: Role, name: Name): Promise<void>;
   /** Replaces the text of the field labelled `label` (a password field too). */
   fill(label: Name, text: string): Promise<void>;
+  /** Chooses the option of the select labelled `label` whose value (or, failing that, whose text) is `option`. */
+  selectOption(label: Name, option: string): Promise<void>;
   /** Ticks (or unticks) the check box labelled `label`. */
   setChecked(label: Name, checked: boolean): Promise<void>;
   /** A key on the focused element: "Enter", "Tab", "Shift+Tab", "Escape", "Space", "ArrowDown"… */

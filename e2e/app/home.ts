@@ -1,6 +1,6 @@
 // Verbs of the home screen and the settings panel, for journeys in both hosts. Each verb starts on the home screen
 // and ends there (or on the screen it names), with the outcome visible.
-import { writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { poll, tabTo, type AppDriver } from './driver.ts';
@@ -151,16 +151,30 @@ export async function answerDeletion(app: AppDriver, confirm: boolean, { keyboar
   if (confirm) await waitForDossierCount(app, before - 1);
 }
 
-/** Offers a file to "Restaurer une sauvegarde…" as if the user had chosen it in the file dialog. */
+let restoreFolder: string | null = null;
+
+/** A folder for the files offered to the file input, removed when the test process ends. */
+function restoreFilePath(name: string): string {
+  if (!restoreFolder) {
+    const folder = mkdtempSync(join(tmpdir(), 'vdz-restauration-'));
+    restoreFolder = folder;
+    process.on('exit', () => rmSync(folder, { recursive: true, force: true }));
+  }
+  return join(restoreFolder, `${Date.now()}-${name}`);
+}
+
+/**
+ * Offers a file to "Restaurer une sauvegarde…" as if the user had chosen it in the file dialog. The file is written
+ * to disk and handed over by path in both hosts, as a real choice is: the page gets a file backed by the disk, and no
+ * test code runs in the page to build it (which would weigh on the interface thread being measured).
+ */
 export async function chooseRestoreFile(app: AppDriver, name: string, content: string | Buffer): Promise<void> {
+  const path = restoreFilePath(name);
+  writeFileSync(path, content);
   if (app.host === 'chromium') {
-    const buffer = typeof content === 'string' ? Buffer.from(content, 'utf8') : content;
-    await (app as PlaywrightDriver).page.setInputFiles('input[type="file"]', { name, mimeType: 'application/json', buffer });
+    await (app as PlaywrightDriver).page.setInputFiles('input[type="file"]', path);
     return;
   }
-  // WebDriver sets a file input's files from a path on the machine.
-  const path = join(tmpdir(), `vdz-restauration-${Date.now()}-${name}`);
-  writeFileSync(path, content);
   const session = (app as ShellDriver).session;
   const found = (await session.request('POST', '/element', { using: 'css selector', value: 'input[type="file"]' })) as Record<string, string>;
   const id = Object.values(found)[0];

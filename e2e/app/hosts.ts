@@ -43,7 +43,7 @@ export function shellBuilt(): boolean {
 export interface WebAppOptions {
   viewport?: { width: number; height: number };
   /** Runs in the page before any script of the application (e.g. Playwright's clock is installed by the caller). */
-  beforeOpen?: (context: BrowserContext, page: Page) => Promise<void>;
+  beforeOpen?: (context: BrowserContext, page: Page) => Promise<unknown>;
 }
 
 /** Serves dist/ and opens it in Chromium with an empty profile (a new machine). */

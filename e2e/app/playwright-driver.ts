@@ -26,6 +26,12 @@ export class PlaywrightDriver implements AppDriver {
     await this.byLabel(label).fill(text);
   }
 
+  async selectOption(label: Name, option: string): Promise<void> {
+    const select = this.byLabel(label);
+    const values = await select.locator('option').evaluateAll((options) => options.map((o) => (o as HTMLOptionElement).value));
+    await select.selectOption(values.includes(option) ? { value: option } : { label: option });
+  }
+
   async setChecked(label: Name, checked: boolean): Promise<void> {
     await this.byLabel(label).setChecked(checked);
   }

@@ -61,6 +61,22 @@ export class ShellDriver implements AppDriver {
     await this.session.request('POST', `/element/${id}/value`, { text });
   }
 
+  async selectOption(label: Name, option: string): Promise<void> {
+    const id = await this.must(`select "${String(label)}"`, () => this.findField(label));
+    const done = await this.session.executeScript<boolean>(
+      `const select = arguments[0];
+       const wanted = arguments[1];
+       const found = [...select.options].find((o) => o.value === wanted) || [...select.options].find((o) => o.text.trim() === wanted);
+       if (!found) return false;
+       // The native setter, so that React sees the change event as a user's.
+       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, found.value);
+       select.dispatchEvent(new Event('change', { bubbles: true }));
+       return true;`,
+      [{ [ELEMENT_KEY]: id }, option],
+    );
+    if (!done) throw new Error(`no option "${option}" in "${String(label)}"`);
+  }
+
   async setChecked(label: Name, checked: boolean): Promise<void> {
     const id = await this.must(`check box "${String(label)}"`, () => this.findField(label));
     const now = await this.session.executeScript<boolean>('return arguments[0].checked;', [{ [ELEMENT_KEY]: id }]);
