@@ -1,7 +1,7 @@
 // The update self-test of the real shell, end to end: a test build whose endpoint is a loopback HTTPS server with
 // a certificate trusted by that build only, and whose release key is a test key made when the build was set up.
 import { spawn, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, lstatSync, mkdtempSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:https';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -19,7 +19,11 @@ interface Settings {
 
 interface Served {
   manifest?: unknown;
+  /** A manifest sent as this exact text (for sizes a JSON value cannot easily reach). */
+  manifestText?: string;
   packageBytes?: Buffer;
+  /** Where the package address redirects to, instead of serving it. */
+  packageRedirect?: string;
 }
 
 describe.skipIf(!existsSync(settingsFile))('update self-test', () => {
@@ -38,9 +42,14 @@ describe.skipIf(!existsSync(settingsFile))('update self-test', () => {
       { key: readFileSync(join(settings.dir, 'key.pem')), cert: readFileSync(join(settings.dir, 'cert.pem')) },
       (req, res) => {
         requests.push(`${req.method} ${req.url} ${req.headers.accept ?? ''}`);
-        if (req.url === '/vididezida/latest.json' && served.manifest !== undefined) {
+        if (req.url === '/vididezida/latest.json' && (served.manifest !== undefined || served.manifestText !== undefined)) {
           res.setHeader('content-type', 'application/json');
-          return res.end(JSON.stringify(served.manifest));
+          return res.end(served.manifestText ?? JSON.stringify(served.manifest));
+        }
+        if (req.url === '/paquets/Vididezida.AppImage' && served.packageRedirect) {
+          res.statusCode = 302;
+          res.setHeader('location', served.packageRedirect);
+          return res.end();
         }
         if (req.url === '/paquets/Vididezida.AppImage' && served.packageBytes) {
           res.setHeader('content-type', 'application/octet-stream');
@@ -66,8 +75,11 @@ describe.skipIf(!existsSync(settingsFile))('update self-test', () => {
   });
   afterEach(() => rmSync(work, { recursive: true, force: true }));
 
+  /** The trusted comment of a release: its version and file, as the README's signing command writes it. */
+  const releaseComment = (version = '0.15.0', file = 'Vididezida.AppImage') => `timestamp:1765000000\tfile:${file}\tversion:${version}`;
+
   /** Signs bytes with the test key; the .minisig text. */
-  function sign(bytes: Buffer, comment = 'Vididezida 0.15.0'): string {
+  function sign(bytes: Buffer, comment = releaseComment()): string {
     const file = join(work, 'paquet.bin');
     writeFileSync(file, bytes);
     const r = spawnSync('minisign', ['-S', '-s', join(settings.dir, 'minisign.key'), '-m', file, '-t', comment], {
@@ -132,7 +144,7 @@ describe.skipIf(!existsSync(settingsFile))('update self-test', () => {
     ['a tampered package', (good: Buffer) => ({ bytes: Buffer.concat([good, Buffer.from('!')]), sig: sign(good) })],
     ['a tampered trusted comment', (good: Buffer) => ({
       bytes: good,
-      sig: sign(good).replace('trusted comment: Vididezida 0.15.0', 'trusted comment: Vididezida 9.9.9'),
+      sig: sign(good).replace('version:0.15.0', 'version:9.9.9'),
     })],
   ])('refuses %s and leaves the image byte for byte', async (_what, make) => {
     const { bytes, sig } = make(Buffer.from('#!/bin/sh\necho piege\n'));
@@ -143,6 +155,57 @@ describe.skipIf(!existsSync(settingsFile))('update self-test', () => {
     expect(reportOf(report)).toMatch(/^erreur vérification de la signature : .+\n$/);
     expect(readFileSync(image)).toEqual(oldImage);
     expect(statSync(image).mode & 0o777).toBe(0o750);
+  });
+
+  it.each([
+    ['an older package under a newer manifest (a rollback)', releaseComment('0.13.0'), 'paquet signé pour la version 0.13.0, le manifeste annonce la version 0.15.0'],
+    ['a package signed for another file', releaseComment('0.15.0', 'Vididezida-autre.AppImage'), 'paquet signé pour le fichier'],
+    ['a signature whose comment names no version', 'Vididezida 0.15.0', 'le commentaire de confiance ne nomme pas la version'],
+  ])('refuses %s, well signed though it is, and leaves the image', async (_what, comment, reason) => {
+    const old = Buffer.from('#!/bin/sh\necho vididezida 0.13.0\n');
+    served.packageBytes = old;
+    served.manifest = manifest('0.15.0', sign(old, comment));
+    const report = join(work, 'rapport.txt');
+    expect(await runSelfTest(report)).toBe(1);
+    expect(reportOf(report)).toMatch(/^erreur vérification de la signature : signature : /);
+    expect(reportOf(report)).toContain(reason);
+    expect(reportOf(report)).not.toMatch(/installee/);
+    expect(readFileSync(image)).toEqual(oldImage);
+  });
+
+  it('refuses a manifest over 1 MiB', async () => {
+    const big = manifest('0.15.0', sign(Buffer.from('x')));
+    served.manifestText = JSON.stringify({ ...big, notes: 'n'.repeat(1 << 20) });
+    const report = join(work, 'rapport.txt');
+    expect(await runSelfTest(report)).toBe(1);
+    expect(reportOf(report)).toMatch(/^erreur téléchargement refusé : plus de 1048576 octets pour /);
+  });
+
+  it('refuses a redirect of the package to another host, without going there', async () => {
+    served.packageRedirect = `https://localhost:${settings.port}/paquets/ailleurs.AppImage`;
+    served.manifest = manifest('0.15.0', sign(Buffer.from('x')));
+    const report = join(work, 'rapport.txt');
+    expect(await runSelfTest(report)).toBe(1);
+    expect(reportOf(report)).toBe(`erreur redirection refusée hors de 127.0.0.1 : ${served.packageRedirect}\n`);
+    expect(requests.filter((r) => r.includes('ailleurs'))).toEqual([]);
+    expect(readFileSync(image)).toEqual(oldImage);
+  });
+
+  it('replaces the image a linked APPIMAGE points to, keeping the link', async () => {
+    const real = join(work, 'Vididezida-0.14.1.AppImage');
+    rmSync(image);
+    writeFileSync(real, oldImage);
+    chmodSync(real, 0o750);
+    symlinkSync(real, image);
+    const next = Buffer.from('#!/bin/sh\necho vididezida 0.15.0\n');
+    served.packageBytes = next;
+    served.manifest = manifest('0.15.0', sign(next));
+    const report = join(work, 'rapport.txt');
+    expect(await runSelfTest(report)).toBe(0);
+    expect(reportOf(report)).toBe('installee 0.15.0\n');
+    expect(lstatSync(image).isSymbolicLink()).toBe(true);
+    expect(readFileSync(real)).toEqual(next);
+    expect(statSync(real).mode & 0o777).toBe(0o750);
   });
 
   it('refuses a package address that is not HTTPS', async () => {
