@@ -383,11 +383,24 @@ export class WorkspaceController {
     }
     const reorganise = this.reorganiseNext;
     this.reorganiseNext = false;
+    const first = this.appliedLayoutKey === null;
     this.appliedLayoutKey = key;
     const next = reorganise ? applyReorganisation(document, outcome.result) : applyLayoutResult(document, outcome.result);
     // The layout follows the change that caused it: it is not a step of its own, and it saves only when the user
     // has changed something (opening a record to look at it writes nothing).
-    if (next !== document) this.replace(next, false);
+    if (next !== document) {
+      this.replace(next, false);
+      // The view fits the whole genogram when the record opens: the canvas fitted what it was first given, which
+      // for a record never laid out was every person on one spot.
+      if (first) this.fitViewSoon();
+    }
+  }
+
+  private fitViewSoon(): void {
+    const frame = (globalThis as { requestAnimationFrame?: (run: () => void) => unknown }).requestAnimationFrame;
+    if (typeof frame !== 'function') return;
+    // Two frames: the canvas draws the new places, then measures them.
+    frame(() => frame(() => this.canvas?.fitView()));
   }
 
   /** Number of layout runs asked for so far (tests and benchmarks). */
