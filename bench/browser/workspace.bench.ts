@@ -70,13 +70,13 @@ export function interfaceDownloadBytes(folder = distDir): { files: number; raw: 
   return { files, raw, brotli };
 }
 
-/** Clicks an element by its accessible name and waits for the first visible person symbol, one frame later. */
+/** Clicks a dossier's card and waits for the first visible person symbol, one frame later. */
 async function timeOpen(page: Page, cardName: string): Promise<number> {
-  return page.evaluate(async (name) => {
-    const button = [...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === name);
-    if (!button) throw new Error(`no card ${name}`);
+  const card = await page.getByRole('button', { name: cardName, exact: true }).first().elementHandle();
+  if (!card) throw new Error(`no card ${cardName}`);
+  return page.evaluate(async (button) => {
     const start = performance.now();
-    button.click();
+    (button as HTMLElement).click();
     await new Promise<void>((resolve) => {
       const check = () => {
         const drawn = [...document.querySelectorAll('.react-flow__node-genogram')].some((node) => getComputedStyle(node).visibility === 'visible');
@@ -86,7 +86,7 @@ async function timeOpen(page: Page, cardName: string): Promise<number> {
       check();
     });
     return performance.now() - start;
-  }, cardName);
+  }, card);
 }
 
 async function backToList(page: Page): Promise<void> {
