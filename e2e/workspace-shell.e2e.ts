@@ -5,7 +5,8 @@ import { rmSync } from 'node:fs';
 import { afterAll, describe, expect, it } from 'vitest';
 import { firstStart, poll, shellBuilt, ShellDriver, unlock } from './app/index.ts';
 import { backToHome, createDossier, HOME } from './app/home.ts';
-import { addRelative, drawnNames, filesHolding, drawnPersonIds, redoWithKeys, selectPerson, undoWithKeys, waitForWorkspace, WORKSPACE } from './app/workspace.ts';
+import { addRelative, drawnNames, drawnPersonIds, redoWithKeys, selectPerson, undoWithKeys, waitForWorkspace, WORKSPACE } from './app/workspace.ts';
+import { filesHolding } from './storage-search.ts';
 import { ShellSession } from './webdriver.ts';
 
 const PASSPHRASE = 'Clinique-Tilleul-2026';

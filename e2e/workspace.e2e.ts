@@ -23,7 +23,6 @@ import {
   drawnNames,
   drawnPersonIds,
   drawnPositions,
-  filesHolding,
   PRIVATE_FOLDER_PICKER,
   privateFolderFiles,
   redoWithKeys,
@@ -32,6 +31,7 @@ import {
   waitForWorkspace,
   WORKSPACE,
 } from './app/workspace.ts';
+import { filesHolding } from './storage-search.ts';
 
 const PASSPHRASE = 'Clinique-Tilleul-2026';
 // Names no other text of the application holds, so a hit in the profile can only be patient data.

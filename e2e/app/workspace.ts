@@ -1,8 +1,6 @@
 // Verbs of the patient workspace, for journeys in both hosts. Persons are reached through the canvas as a clinician
 // reaches them: a click on the symbol (or Enter on it when `keyboard`), the halo's buttons, the name field that
 // opens on a new relative.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { join } from 'node:path';
 import { poll, tabTo, type AppDriver } from './driver.ts';
 import type { KeyboardOption } from './root.ts';
 
@@ -146,31 +144,3 @@ export const PRIVATE_FOLDER_PICKER = `
   window.showDirectoryPicker = async () => navigator.storage.getDirectory();
 `;
 
-function filesUnder(folder: string): string[] {
-  const found: string[] = [];
-  for (const entry of readdirSync(folder)) {
-    const path = join(folder, entry);
-    let info;
-    try {
-      info = statSync(path);
-    } catch {
-      continue;
-    }
-    if (info.isDirectory()) found.push(...filesUnder(path));
-    else if (info.isFile()) found.push(path);
-  }
-  return found;
-}
-
-/** Files under a folder (a browser profile, the shell's data folder) holding the text in UTF-8 or UTF-16LE. */
-export function filesHolding(folder: string, marker: string): string[] {
-  const forms = [Buffer.from(marker, 'utf8'), Buffer.from(marker, 'utf16le')];
-  return filesUnder(folder).filter((path) => {
-    try {
-      const bytes = readFileSync(path);
-      return forms.some((form) => bytes.includes(form));
-    } catch {
-      return false;
-    }
-  });
-}
