@@ -205,14 +205,46 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
     return offsetsStage(key, links);
   };
 
-  const linkTexts = memo((links: readonly DisplayLink[], shownNodes: readonly GenogramNode[]): DrawnLinks => {
-    const descriptions = new Map<LinkId, string>();
+  // Which links take the focus depends on the links alone.
+  const focusableLinks = memo((links: readonly DisplayLink[]) => {
     const focusable = new Set<LinkId>();
-    for (const link of links) {
-      descriptions.set(link.id, describeLinkText(describeLink(link, shownNodes, links), linkDateLabel(link.data) || null));
-      if (isFocusableLink(link, links)) focusable.add(link.id);
+    for (const link of links) if (isFocusableLink(link, links)) focusable.add(link.id);
+    return focusable;
+  });
+  // A link's description names the persons it joins (a couple's partners, a child and its parents, two persons):
+  // it is kept with those names and the line's text, and made again only when one of them changed.
+  const describedLinks = new WeakMap<object, { readonly key: string; readonly text: string }>();
+  const linkTexts = memo((links: readonly DisplayLink[], shownNodes: readonly GenogramNode[]): DrawnLinks => {
+    const names = new Map<NodeId, string>();
+    for (const node of shownNodes) {
+      if (node.type === 'genogram') names.set(node.id, `${node.data.metadata.identity.firstName ?? ''}\u0001${node.data.metadata.identity.lastName ?? ''}`);
     }
-    return { links, descriptions, focusable };
+    const partners = new Map<NodeId, NodeId[]>();
+    for (const link of links) {
+      if (!isPartnerLink(link)) continue;
+      const list = partners.get(link.target);
+      if (list) list.push(link.source);
+      else partners.set(link.target, [link.source]);
+    }
+    const namesKey = (ids: readonly NodeId[] | undefined) => (ids ?? []).map((id) => names.get(id) ?? '').join('\u0002');
+    const descriptions = new Map<LinkId, string>();
+    for (const link of links) {
+      const label = linkDateLabel(link.data);
+      let people: string;
+      if (isPartnerLink(link)) people = namesKey(partners.get(link.target));
+      else if (link.targetHandle === 'top' && partners.has(link.source)) people = `${namesKey([link.target])}|${namesKey(partners.get(link.source))}`;
+      else people = namesKey([link.source, link.target]);
+      const key = `${label}\u0003${people}`;
+      const known = describedLinks.get(link.data);
+      let text: string;
+      if (known && known.key === key) text = known.text;
+      else {
+        text = describeLinkText(describeLink(link, shownNodes, links), label || null);
+        describedLinks.set(link.data, { key, text });
+      }
+      descriptions.set(link.id, text);
+    }
+    return { links, descriptions, focusable: focusableLinks(links) };
   });
   // A person's description reads only its own record: kept per record, so a keystroke describes one person again.
   const describedPersons = new WeakMap<GenogramNode, string>();
