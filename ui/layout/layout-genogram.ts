@@ -20,7 +20,7 @@ import {
   swapPartners,
 } from './order-moves.ts';
 import { type NodePositions, placePositions, placedNodes } from './placement.ts';
-import { ROW_PITCH, placementBasis } from './placement-rules.ts';
+import { ROW_PITCH, SIBLING_SPACING, placementBasis } from './placement-rules.ts';
 import { type CountedDrawing, SearchDrawings } from './search-drawing.ts';
 import {
   type BeforePositions,
@@ -106,7 +106,7 @@ export class LayoutSearch {
     this.moves = { structure, pinned: basis.pinned, unions: basis.unions };
     this.personCount = nodes.filter(isPersonNode).length;
     this.scoring = scoreBasis(nodes, links, structure, before);
-    this.twins = twinBasis(nodes, links);
+    this.twins = twinBasis(nodes, links, generations);
     const indexOf = new Map<NodeId, number>();
     nodes.forEach((n, i) => {
       if (!indexOf.has(n.id)) indexOf.set(n.id, i);
@@ -151,6 +151,20 @@ export class LayoutSearch {
     return lines ? { ...evaluation, lines } : evaluation;
   }
 
+  /**
+   * The evaluation's placement with couples moved over their children, when that scores strictly better and
+   * misleads no more; otherwise the evaluation itself.
+   */
+  balanced(e: Evaluation): Evaluation {
+    const positions: NodePositions = { x: Float64Array.from(e.positions.x), y: Float64Array.from(e.positions.y), pinned: e.positions.pinned };
+    if (!this.readings.balance(positions)) return e;
+    this.readings.mend(positions);
+    this.evaluations++;
+    const score = scorePositions(this.scoring, positions.x, positions.y, () => this.drawings.count(positions, e.lines).crossings, positions.pinned);
+    const candidate: Evaluation = { order: e.order, positions, score, value: scoreValue(score), misleading: score.enj + this.twinsApart(positions) };
+    return isBetter(candidate, e) ? candidate : e;
+  }
+
   /** Persons standing between two twins of their row. */
   private twinsApart(positions: NodePositions): number {
     let count = 0;
@@ -158,6 +172,8 @@ export class LayoutSearch {
       if (positions.y[a] !== positions.y[b]) continue;
       const lo = Math.min(positions.x[a], positions.x[b]);
       const hi = Math.max(positions.x[a], positions.x[b]);
+      // Persons of a row stand at least 130 apart: twins closer than twice that have nobody between them.
+      if (hi - lo < 2 * SIBLING_SPACING) continue;
       for (const p of this.personsOfRow.get(positions.y[a]) ?? []) {
         if (p !== a && p !== b && positions.y[p] === positions.y[a] && positions.x[p] > lo && positions.x[p] < hi) count++;
       }
@@ -358,9 +374,10 @@ export function layoutGenogram(
     if (readsBetter(refined, winner)) winner = refined;
   }
 
+  winner = search.balanced(winner);
   const rememberedOrder = applyStoredOrder(remembered, search.structure.order);
   if (rememberedOrder) {
-    const kept = search.evaluate(rememberedOrder, winner);
+    const kept = search.balanced(search.evaluate(rememberedOrder, winner));
     if (kept.misleading <= winner.misleading && keepsRememberedOrder(winner.value, kept.value)) winner = kept;
   }
   return { places: placedNodes(nodes, winner.positions), ordre: orderToRecord(winner.order), score: winner.score };

@@ -17,9 +17,15 @@ export interface TwinBasis {
   readonly pairs: readonly (readonly [NodeId, NodeId])[];
   /** What is drawn beside each node: a person's union points, partners and twin; a union point's partners. */
   readonly attached: ReadonlyMap<NodeId, ReadonlySet<NodeId>>;
+  /** The row of each twin, when known in advance (the order keeps every node in its generation). */
+  readonly rowOf?: ReadonlyMap<NodeId, number>;
 }
 
-export function twinBasis(nodes: readonly LayoutNode[], links: readonly LayoutLink[]): TwinBasis {
+export function twinBasis(
+  nodes: readonly LayoutNode[],
+  links: readonly LayoutLink[],
+  generations?: ReadonlyMap<NodeId, number>,
+): TwinBasis {
   const byId = new Map<NodeId, LayoutNode>();
   for (const n of nodes) if (!byId.has(n.id)) byId.set(n.id, n);
   const pairs: [NodeId, NodeId][] = [];
@@ -52,22 +58,29 @@ export function twinBasis(nodes: readonly LayoutNode[], links: readonly LayoutLi
     attach(a, b);
     attach(b, a);
   }
-  return { pairs, attached };
+  const rowOf = generations ? new Map(pairs.flatMap(([a, b]) => [[a, generations.get(a) ?? 0], [b, generations.get(b) ?? 0]] as [NodeId, number][])) : undefined;
+  return { pairs, attached, rowOf };
 }
 
 export function keepTwinsTogether(order: LayoutOrder, basis: TwinBasis): LayoutOrder {
   if (basis.pairs.length === 0) return order;
   let result: Map<number, NodeId[]> | null = null;
-  const rowOf = new Map<NodeId, number>();
-  for (const [g, row] of order) for (const id of row) if (!rowOf.has(id)) rowOf.set(id, g);
+  let rowOf = basis.rowOf;
+  if (!rowOf) {
+    const rows = new Map<NodeId, number>();
+    for (const [g, row] of order) for (const id of row) if (!rows.has(id)) rows.set(id, g);
+    rowOf = rows;
+  }
   for (const [a, b] of basis.pairs) {
     const g = rowOf.get(a);
     if (g === undefined || g !== rowOf.get(b)) continue;
     const row = (result?.get(g) ?? order.get(g))!;
-    let i = row.indexOf(a);
-    let j = row.indexOf(b);
+    const places = placesOf(row);
+    let i = places.get(a) ?? -1;
+    let j = places.get(b) ?? -1;
     if (i < 0 || j < 0) continue;
     if (i > j) [i, j] = [j, i];
+    if (j === i + 1) continue;
     const first = row[i];
     const second = row[j];
     const between = row.slice(i + 1, j);
@@ -100,4 +113,18 @@ function reachable(start: NodeId, avoid: NodeId, within: ReadonlySet<NodeId>, ba
     }
   }
   return met;
+}
+
+// Rows are shared by the orders a search makes from one another (moves copy only the rows they change), so the
+// place of each id in a row is worked out once per row.
+const rowPlaces = new WeakMap<readonly NodeId[], Map<NodeId, number>>();
+
+function placesOf(row: readonly NodeId[]): Map<NodeId, number> {
+  let places = rowPlaces.get(row);
+  if (!places) {
+    places = new Map();
+    for (let k = row.length - 1; k >= 0; k--) places.set(row[k], k);
+    rowPlaces.set(row, places);
+  }
+  return places;
 }

@@ -29,10 +29,11 @@ import { linkDateLabel } from '../render/link-texts.ts';
 import { reconciledLinks } from '../render/reconcile.ts';
 import { estimatedTextWidth } from '../render/text-width.ts';
 import type { LinkView } from '../render/types.ts';
+import { type BalancingBasis, balanceCouples } from './balancing.ts';
 import { COMPACT_ROW_WIDTH, connectedGroups } from './faults.ts';
 import { type LayoutLink, type LayoutNode, type NodeId, isPartnerLink, isPersonNode, isUnionNode } from './graph.ts';
 import type { NodePositions } from './placement.ts';
-import { PERSON_BOX, ROW_PITCH, STRANGER_SPACING, UNION_LEVEL, UNION_SIZE } from './placement-rules.ts';
+import { PERSON_BOX, ROW_PITCH, SIBLING_SPACING, STRANGER_SPACING, UNION_LEVEL, UNION_SIZE } from './placement-rules.ts';
 
 /** Free space kept on each side of a couple's dates, so that their white halo clears both symbols. */
 const LABEL_PAD = 6;
@@ -65,6 +66,7 @@ export class ReadingBasis {
   private readonly partnersOfUnion = new Map<number, number[]>();
   private readonly households: { readonly members: Int32Array; readonly memberSet: Set<number> }[];
   private readonly twins: (readonly [number, number])[] = [];
+  private readonly patient: number | undefined;
   /** Children of each union point or single parent, by node number. */
   private readonly childrenOf = new Map<number, number[]>();
   /** Unions of each person, by node number. */
@@ -149,6 +151,8 @@ export class ReadingBasis {
     });
     this.households = [...householdMembers.values()].map((m) => ({ members: Int32Array.from(m), memberSet: new Set(m) }));
 
+    const patient = patientId === undefined ? undefined : index.get(patientId);
+    this.patient = patient;
     const group = connectedGroups(nodes, links);
     const members = new Map<number, number[]>();
     group.forEach((g, i) => {
@@ -158,10 +162,32 @@ export class ReadingBasis {
     });
     if (members.size < 2) this.groups = [];
     else {
-      const patient = patientId === undefined ? undefined : index.get(patientId);
       const main = patient === undefined ? group[0] : group[patient];
       this.groups = [members.get(main)!, ...[...members].filter(([g]) => g !== main).map(([, m]) => m)].map((m) => Int32Array.from(m));
     }
+  }
+
+  /** What the balancing pass reads, made when first asked for. */
+  private balancingBasis: { basis: BalancingBasis; bottomUp: number[] } | undefined;
+
+  /** Moves couples over their children (see `balanceCouples`), in place; whether anything moved. */
+  balance(positions: NodePositions): boolean {
+    if (!this.balancingBasis) {
+      const parentOf = new Map<number, number>();
+      for (const [parent, children] of this.childrenOf) for (const c of children) parentOf.set(c, parent);
+      const basis: BalancingBasis = {
+        rows: this.rows,
+        isUnion: this.isUnion,
+        partnersOf: this.partnersOfUnion,
+        childrenOf: this.childrenOf,
+        unionsOf: this.unionsOfPerson,
+        parentOf,
+        patient: this.patient,
+      };
+      const bottomUp = this.rows.map((_, r) => r).sort((a, b) => this.rowOf[this.rows[b][0]] - this.rowOf[this.rows[a][0]]);
+      this.balancingBasis = { basis, bottomUp };
+    }
+    return balanceCouples(this.balancingBasis.basis, positions, this.balancingBasis.bottomUp);
   }
 
   /** Widens the gaps the drawing needs, in place. */
@@ -254,6 +280,8 @@ export class ReadingBasis {
       if (y[a] !== y[b] || positions.pinned[a] || positions.pinned[b]) continue;
       const lo = Math.min(x[a], x[b]);
       const hi = Math.max(x[a], x[b]);
+      // Persons of a row stand at least 130 apart: twins closer than twice that have nobody between them.
+      if (hi - lo < 2 * SIBLING_SPACING) continue;
       const between: number[] = [];
       let movable = true;
       for (const id of this.rowAt(a)) {
@@ -281,6 +309,13 @@ export class ReadingBasis {
     return new Int32Array(0);
   }
 
+  /** How much room a couple's dates have beyond what they need (negative when they lack room). */
+  private roomOf(c: CoupleRoom, x: Float64Array, y: Float64Array): number {
+    const [a, b] = x[c.partners[0]] <= x[c.partners[1]] ? c.partners : [c.partners[1], c.partners[0]];
+    const level = Math.abs(y[c.union] - (y[b] + UNION_LEVEL - UNION_SIZE / 2)) < 0.5;
+    return x[b] - x[a] - PERSON_BOX - (level ? c.level : c.raised);
+  }
+
   private coupleRoom(positions: NodePositions): void {
     if (this.couples.length === 0) return;
     const { x, y } = positions;
@@ -293,6 +328,8 @@ export class ReadingBasis {
     for (const row of this.rows) {
       const couples = byRow.get(this.rowOf[row[0]]);
       if (!couples) continue;
+      // Most couples already have room: the row is sorted only when one lacks it.
+      if (couples.every((c) => this.roomOf(c, x, y) >= 0)) continue;
       const ids = this.rowSortedByX(row, x);
       const place = new Map<number, number>();
       ids.forEach((id, k) => place.set(id, k));

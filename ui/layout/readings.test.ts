@@ -131,6 +131,43 @@ describe('on generated families', () => {
     );
   });
 
+  it('balancing keeps every row order and every least spacing, and moves only whole couples', () => {
+    fc.assert(
+      fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
+        const family = syntheticFamily(persons, seed);
+        const nodes = family.nodes as LayoutNode[];
+        const links = family.edges as LayoutLink[];
+        const search = prepareLayout(nodes, links);
+        const nodeById = new Map(nodes.map((n) => [n.id, n]));
+        const placed = placePositions(nodes, nodeById, search.patientId, search.generations, search.structure.order, search.structure);
+        const readings = new ReadingBasis(nodes, links, search.generations, search.patientId ?? undefined);
+        readings.mend(placed);
+        const before = Float64Array.from(placed.x);
+        readings.balance(placed);
+        const rows = new Map<number, number[]>();
+        nodes.forEach((_, i) => {
+          const list = rows.get(placed.y[i]) ?? [];
+          list.push(i);
+          rows.set(placed.y[i], list);
+        });
+        for (const row of rows.values()) {
+          const sorted = [...row].sort((a, b) => before[a] - before[b] || a - b);
+          for (let k = 1; k < sorted.length; k++) {
+            const [a, b] = [sorted[k - 1], sorted[k]];
+            const gapBefore = before[b] - before[a];
+            const gapAfter = placed.x[b] - placed.x[a];
+            const least = nodes[a].type === 'union' || nodes[b].type === 'union' ? 60 : 130;
+            expect(gapAfter).toBeGreaterThanOrEqual(Math.min(gapBefore, least) - 1e-6);
+          }
+        }
+        // The index patient stays at the origin.
+        const patient = nodes.findIndex((n) => n.id === search.patientId);
+        if (patient >= 0) expect(placed.x[patient]).toBe(before[patient]);
+      }),
+      { numRuns: 25 },
+    );
+  });
+
   it('every twin pair stands side by side and the result scores no worse than the first order', () => {
     fc.assert(
       fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
