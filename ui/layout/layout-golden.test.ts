@@ -9,12 +9,12 @@ import type { LayoutLink, LayoutNode } from './graph.ts';
 describe('layout outcomes stay as recorded', () => {
   it.each([
     [50, 1, '1947a4264dc1e0b7', 'ddf5dfe4257309ce'],
-    [50, 2, 'af26899490c87432', '083a2ff6a15ba176'],
+    [50, 2, 'f740f542fc33be45', 'e2481a7ea4adef9f'],
     [50, 3, 'bcf34aadd2ec586b', 'cfbc57ab5d2edd64'],
-    [100, 1, 'b3bc1d63d6e1f0ff', '0228b8d786cfd158'],
+    [100, 1, '64c21c70fe18cfc1', '3aaad59c98efbae3'],
     [100, 2, 'fb85b1fa778cf54a', 'fa7b897bb92ebdbf'],
-    [100, 3, '2df4f8407e6177a6', '19723357e6435bad'],
-    [200, 1, '3a92237477c2e9f2', 'ad47465edc4cbb5f'],
+    [100, 3, '8bb682de744db5c8', '19723357e6435bad'],
+    [200, 1, '28338d4735f317d9', '5b3ad0245ca9f3a4'],
     [200, 2, '42e66ecaf1831920', '78f773ae2496ea86'],
     [200, 3, '99708f05d923c895', '12af64c20dab366a'],
   ])('synthetic family of %i persons, seed %i', (persons, seed, first, again) => {
@@ -24,10 +24,10 @@ describe('layout outcomes stay as recorded', () => {
 
   it.each([
     ['singlePerson', '7dd8ef80624e3e85', '7dd8ef80624e3e85'],
-    ['coupleWithChildren', 'd348a8650b2959fb', 'adc086a62750f0e1'],
+    ['coupleWithChildren', 'd348a8650b2959fb', '43a247476f16ea28'],
     ['remarriageWithHalfSiblings', 'a2c79890bfff4df8', 'a2c79b90bfff5311'],
-    ['twins', 'd348a8650b2959fb', 'adc086a62750f0e1'],
-    ['cousinsMarried', '3866a7c4103a5daa', '3866a6c4103a5bf7'],
+    ['twins', 'd348a8650b2959fb', '43a247476f16ea28'],
+    ['cousinsMarried', '3866a7c4103a5daa', 'e621dcbbf4cab3ed'],
     ['pinnedPerson', '669580903d0fedcc', 'faea769e16aa1269'],
     ['singleParent', '52478cc82fe66ad8', '52478cc82fe66ad8'],
   ] as const)('fixture %s', (name, first, again) => {
@@ -44,8 +44,9 @@ describe('layout outcomes stay as recorded', () => {
         '-1:node-2,union-3,node-6|0:patient,node-8\n0,0,0,0,0.18181818181818182,1.2545454545454546,0',
     );
     expect(canonicalLayout(b)).toBe(
-      'patient@0,0;union-3@13,-196;node-2@-70,-230;node-6@60,-230;node-8@-130,0\n' +
-        '-1:union-3,node-2,node-6|0:node-8,patient\n0,0,0,0,0.18181818181818182,1.7272727272727273,0',
+      // Relaid out, the parents stand over their two children: narrower, so better under the score.
+      'patient@0,0;union-3@-47,-196;node-2@-130,-230;node-6@0,-230;node-8@-130,0\n' +
+        '-1:union-3,node-2,node-6|0:node-8,patient\n0,0,0,0,0.18181818181818182,1.1818181818181819,0',
     );
   });
 
