@@ -227,7 +227,11 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
     // A keystroke in a name at 500 persons, in the person sheet.
     await page.getByRole('button', { name: sizes[1].card, exact: true }).click();
     await page.getByRole('region', { name: /schéma interactif$/ }).waitFor();
-    await selectPatient(page);
+    // At 500 persons the index patient may lie outside the view: found through the search, which centres on it.
+    await page.getByRole('combobox', { name: 'Rechercher une personne du génogramme' }).fill('Cinqcents');
+    await page.getByRole('option').first().waitFor();
+    await page.keyboard.press('Enter');
+    await page.getByRole('toolbar', { name: 'Actions sur la personne' }).waitFor();
     await page.getByRole('button', { name: 'Fiche' }).first().click();
     const field = page.getByRole('textbox', { name: 'Prénom', exact: true }).first();
     await field.click();

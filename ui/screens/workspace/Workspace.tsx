@@ -4,7 +4,6 @@
 import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { recordError } from '../../core/error-journal.ts';
 import { translate } from '../../i18n/index.ts';
-import { inThreadPort, type LayoutPort } from '../../layout/index.ts';
 import { householdMembers } from '../../model/index.ts';
 import { downloadBlob } from '../../platform/downloads.ts';
 import { GenogramCanvas } from '../canvas/GenogramCanvas.tsx';
@@ -26,20 +25,9 @@ import { PersonSheet } from '../sheets/PersonSheet.tsx';
 import { CANVAS_HOOKS, OVERLAY_ATTRIBUTE, type WorkspaceApi, type WorkspaceProps } from './contracts.ts';
 import { WorkspaceController } from './workspace-controller.ts';
 import { handleWorkspaceKey } from './workspace-keys.ts';
+import { workspaceLayoutPort } from './layout-port.ts';
 import { HistoryToolbar, WorkspaceHeader } from './WorkspaceHeader.tsx';
 import './workspace.css';
-
-/** The layout worker, or the calling thread where no worker can start. */
-export function layoutPort(): LayoutPort {
-  try {
-    if (typeof Worker === 'function') {
-      return new Worker(new URL('../../layout/layout.worker.ts', import.meta.url), { type: 'module' }) as unknown as LayoutPort;
-    }
-  } catch (error) {
-    console.error('Mise en page hors du fil principal impossible :', error);
-  }
-  return inThreadPort();
-}
 
 // Presses on these do not count as a press outside the sheet: the panels themselves, the canvas, dialogs, menus,
 // lists and the overlays (tour bubble, badge popover).
@@ -67,7 +55,7 @@ export function Workspace({ recordId, onBack, onOpenRecord, onStartTour }: Works
       alert: (text) => latest.current.alert(text),
       askPassword: (message) => latest.current.askPassword(message),
       journal: (message, stack) => recordError({ type: 'erreur', message, pile: stack }),
-      layoutPort: layoutPort(),
+      layoutPort: workspaceLayoutPort(),
       modalOpen: anyModalOpen,
       navigation: {
         back: () => latest.current.onBack(),

@@ -13,6 +13,7 @@ import {
   anonymiseDocument,
   computeAnalysis,
   findLayers,
+  flattenLayers,
   hiddenIds,
   type AnalysisBadge,
   type AnalysisResult,
@@ -85,24 +86,34 @@ function memo<A extends readonly unknown[], R>(compute: (...args: A) => R): (...
   };
 }
 
-// Keys that change only when what a stage reads changes. Built in one pass over the nodes; cheap next to the
-// stages they spare (the kinship search, the offsets' geometry).
-function nodeSetKey(nodes: readonly GenogramNode[]): string {
-  let key = '';
-  for (const node of nodes) key += `${node.type === 'union' ? 'u' : 'p'}${node.id}\u0000`;
-  return key;
+// Whether two node lists agree on what a stage reads, node by node. An edit keeps the records it does not change,
+// so most pairs are the very same object and the walk is a pass of reference comparisons.
+function sameNodes(
+  before: readonly GenogramNode[] | null,
+  after: readonly GenogramNode[],
+  reads: (a: GenogramNode, b: GenogramNode) => boolean,
+): boolean {
+  if (before === null) return false;
+  if (before === after) return true;
+  if (before.length !== after.length) return false;
+  for (let i = 0; i < after.length; i++) {
+    if (before[i] !== after[i] && !reads(before[i], after[i])) return false;
+  }
+  return true;
 }
 
-function geometryKey(nodes: readonly GenogramNode[], sizes: DisplayInputs['sizes']): string {
-  let key = '';
-  for (const node of nodes) {
-    const size = sizes.get(node.id);
-    key += `${node.id}\u0000${node.type}\u0000${node.position.x},${node.position.y}`;
-    if (node.type === 'genogram') key += `\u0000${node.data.metadata.identity.gender}\u0000${node.data.metadata.identity.lifeSymbol}`;
-    if (size) key += `,${size.width}x${size.height}`;
-    key += '\u0001';
-  }
-  return key;
+/** Kinship and the foldable branches read which nodes exist and what they are. */
+function sameKind(a: GenogramNode, b: GenogramNode): boolean {
+  return a.id === b.id && a.type === b.type && (a.type !== 'genogram' || b.type !== 'genogram' || a.data.metadata.isPatient === b.data.metadata.isPatient);
+}
+
+/** The drawing offsets read positions and the symbol's outline (gender and life symbol set the anchors). */
+function sameOutline(a: GenogramNode, b: GenogramNode): boolean {
+  if (a.id !== b.id || a.type !== b.type || a.position.x !== b.position.x || a.position.y !== b.position.y) return false;
+  if (a.type !== 'genogram' || b.type !== 'genogram') return true;
+  const left = a.data.metadata.identity;
+  const right = b.data.metadata.identity;
+  return left.gender === right.gender && left.lifeSymbol === right.lifeSymbol;
 }
 
 function withSizes(nodes: readonly GenogramNode[], sizes: DisplayInputs['sizes']): readonly GenogramNode[] {
@@ -151,11 +162,19 @@ function sameFlat(a: object, b: object): boolean {
 }
 
 function samePersonDisplay(a: DisplayedPerson['display'], b: DisplayedPerson['display']): boolean {
-  const { badges: left, ...restA } = a;
-  const { badges: right, ...restB } = b;
-  if (!sameFlat(restA, restB)) return false;
-  if (left === right) return true;
-  return left.length === right.length && left.every((badge, i) => badge.couleur === right[i].couleur && badge.libelle === right[i].libelle);
+  if (
+    a.description !== b.description ||
+    a.eventsShown !== b.eventsShown ||
+    a.renaming !== b.renaming ||
+    a.realFirstName !== b.realFirstName ||
+    a.selected !== b.selected ||
+    a.dimmed !== b.dimmed ||
+    a.foldedCount !== b.foldedCount
+  ) {
+    return false;
+  }
+  if (a.badges === b.badges) return true;
+  return a.badges.length === b.badges.length && a.badges.every((badge, i) => badge.couleur === b.badges[i].couleur && badge.libelle === b.badges[i].libelle);
 }
 
 /** The ids an analysis key isolates: a counter's, a missing field's or an inconsistency's (patterns and bonds do not). */
@@ -187,22 +206,40 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
   const anonymise = memo((nodes: readonly GenogramNode[], edges: readonly Link[], mode: AnonymisationMode) =>
     anonymiseDocument(nodes, edges, mode),
   );
-  const frames = memo((nodes: readonly GenogramNode[], sizes: DisplayInputs['sizes']) => householdFrames(withSizes(nodes, sizes)));
+  const frames = memo((nodes: readonly GenogramNode[], sizes: DisplayInputs['sizes']) => {
+    const members = nodes.filter((node) => node.type === 'genogram' && (node.data.metadata.household ?? '').trim() !== '');
+    return members.length === 0 ? [] : householdFrames(withSizes(members, sizes));
+  });
   const coupleFields = memo((edges: readonly Link[]) => applyCoupleFields(edges));
-  // Kinship reads the links and which nodes are persons or unions; names and positions do not matter. The nodes
-  // are handed through `current` so they are not part of the memo's key.
-  let current: readonly GenogramNode[] = [];
-  const kinshipStage = memo((_key: string, links: readonly Link[]) => decorateKinship(current, links));
+  // Kinship reads the links and which nodes are persons or unions; names and positions do not matter.
+  let kinshipFor: { nodes: readonly GenogramNode[]; links: readonly Link[]; result: readonly DisplayLink[] } | null = null;
   const kinship = (nodes: readonly GenogramNode[], links: readonly Link[]) => {
-    current = nodes;
-    return kinshipStage(nodeSetKey(nodes), links);
+    if (kinshipFor && kinshipFor.links === links && sameNodes(kinshipFor.nodes, nodes, sameKind)) return kinshipFor.result;
+    kinshipFor = { nodes, links, result: decorateKinship(nodes, links) };
+    return kinshipFor.result;
   };
-  // Offsets read positions, sizes and the symbol's outline (gender and life symbol set the anchors).
-  const offsetsStage = memo((_key: string, links: readonly DisplayLink[]) => withDerivedOffsets(current, links) as readonly DisplayLink[]);
+  // Offsets read positions, measured sizes and the symbols' outlines.
+  let offsetsFor: {
+    nodes: readonly GenogramNode[];
+    sizes: DisplayInputs['sizes'];
+    links: readonly DisplayLink[];
+    result: readonly DisplayLink[];
+  } | null = null;
+  const sameSizes = (before: DisplayInputs['sizes'], after: DisplayInputs['sizes']) => {
+    if (before === after) return true;
+    if (before.size !== after.size) return false;
+    for (const [id, size] of after) {
+      const known = before.get(id);
+      if (!known || known.width !== size.width || known.height !== size.height) return false;
+    }
+    return true;
+  };
   const offsets = (nodes: readonly GenogramNode[], sizes: DisplayInputs['sizes'], links: readonly DisplayLink[]) => {
-    const key = geometryKey(nodes, sizes);
-    current = withSizes(nodes, sizes);
-    return offsetsStage(key, links);
+    if (offsetsFor && offsetsFor.links === links && sameSizes(offsetsFor.sizes, sizes) && sameNodes(offsetsFor.nodes, nodes, sameOutline)) {
+      return offsetsFor.result;
+    }
+    offsetsFor = { nodes, sizes, links, result: withDerivedOffsets(withSizes(nodes, sizes), links) as readonly DisplayLink[] };
+    return offsetsFor.result;
   };
 
   // Which links take the focus depends on the links alone.
@@ -262,9 +299,26 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
     return descriptions;
   });
 
-  const layersOf = memo((nodes: readonly GenogramNode[], edges: readonly Link[]): readonly Layer[] =>
-    findLayers(nodes, edges, patientIdOf(nodes)),
-  );
+  // Branches read the structure, and the names of the persons who carry them.
+  let layersFor: { nodes: readonly GenogramNode[]; edges: readonly Link[]; attach: Map<NodeId, GenogramNode>; result: readonly Layer[] } | null = null;
+  const layersOf = (nodes: readonly GenogramNode[], edges: readonly Link[], byId: ReadonlyMap<NodeId, GenogramNode>): readonly Layer[] => {
+    if (
+      layersFor &&
+      layersFor.edges === edges &&
+      sameNodes(layersFor.nodes, nodes, sameKind) &&
+      [...layersFor.attach].every(([id, node]) => byId.get(id) === node)
+    ) {
+      return layersFor.result;
+    }
+    const result = findLayers(nodes, edges, patientIdOf(nodes));
+    const attach = new Map<NodeId, GenogramNode>();
+    for (const layer of flattenLayers(result)) {
+      const node = byId.get(layer.attacheId);
+      if (node) attach.set(layer.attacheId, node);
+    }
+    layersFor = { nodes, edges, attach, result };
+    return result;
+  };
   const hiddenOf = memo((layers: readonly Layer[], folded: ReadonlySet<NodeId>) => hiddenIds(layers, folded));
   const foldedCounts = memo((layers: readonly Layer[], folded: ReadonlySet<NodeId>) => {
     const counts = new Map<NodeId, number>();
@@ -296,7 +350,7 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
       shown.nodes,
     );
     const descriptions = personDescriptions(shown.nodes);
-    const layers = layersOf(document.nodes, document.edges);
+    const layers = layersOf(document.nodes, document.edges, real);
     const hidden = hiddenOf(layers, inputs.folded);
     const counts = foldedCounts(layers, inputs.folded);
     const analysis = withAnalysis && inputs.analysisOpen ? analysisOf(document.nodes, document.edges) : null;
@@ -355,22 +409,26 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
         };
         // The same object as last time when nothing it shows changed, so the canvas draws only what changed.
         const previous = cache.persons.get(node.id);
-        const person: DisplayedPerson =
-          previous && cache.bases.get(previous) === base && sameSize(previous, size) && samePersonDisplay(previous.display, display)
-            ? previous
-            : { ...base, ...(size ?? {}), display };
-        cache.bases.set(person, base);
+        let person: DisplayedPerson;
+        if (previous && cache.bases.get(previous) === base && sameSize(previous, size) && samePersonDisplay(previous.display, display)) {
+          person = previous;
+        } else {
+          person = { ...base, ...(size ?? {}), display };
+          cache.bases.set(person, base);
+        }
         nextPersons.set(node.id, person);
         persons.push(person);
         nodes.push(person);
       } else {
         const display = { description: describeUnion(), dimmed: outside(node.id), selected: selectedUnion === node.id };
         const previous = cache.unions.get(node.id);
-        const union: DisplayedUnion =
-          previous && cache.bases.get(previous) === node && sameSize(previous, size) && sameFlat(previous.display, display)
-            ? previous
-            : { ...node, ...(size ?? {}), display };
-        cache.bases.set(union, node);
+        let union: DisplayedUnion;
+        if (previous && cache.bases.get(previous) === node && sameSize(previous, size) && sameFlat(previous.display, display)) {
+          union = previous;
+        } else {
+          union = { ...node, ...(size ?? {}), display };
+          cache.bases.set(union, node);
+        }
         nextUnions.set(node.id, union);
         nodes.push(union);
       }
@@ -385,9 +443,13 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
         dimmed: isolated !== null && !(isolated.has(link.source) && isolated.has(link.target)),
       };
       const previous = cache.links.get(link.id);
-      const shownLink: DisplayedLink =
-        previous && cache.bases.get(previous) === link && sameFlat(previous.display, display) ? previous : { ...link, display };
-      cache.bases.set(shownLink, link);
+      let shownLink: DisplayedLink;
+      if (previous && cache.bases.get(previous) === link && sameFlat(previous.display, display)) {
+        shownLink = previous;
+      } else {
+        shownLink = { ...link, display };
+        cache.bases.set(shownLink, link);
+      }
       nextLinks.set(link.id, shownLink);
       edges.push(shownLink);
     }
