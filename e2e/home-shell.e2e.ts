@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { backToHome, createDossier, HOME, listedDossiers, openSettings, SETTINGS } from './app/home.ts';
+import { poll } from './app/driver.ts';
 import { firstStart, shellBuilt, unlock } from './app/index.ts';
 import { ShellDriver } from './app/shell-driver.ts';
 import { ShellSession, shellBinary } from './webdriver.ts';
@@ -47,7 +48,7 @@ describe.skipIf(!shellBuilt())('home and settings in the desktop shell', () => {
   it('says in a plain build that new versions come by e-mail, with no check button', async () => {
     const app = new ShellDriver(session!);
     await openSettings(app);
-    await app.waitFor('region', SETTINGS.updatesTitle);
+    await app.waitFor('heading', SETTINGS.updatesTitle);
     await app.waitForText(/Les nouvelles versions sont annoncées par courriel/);
     expect(await app.isVisible('button', SETTINGS.checkUpdates)).toBe(false);
     await app.screenshot('reglages');
@@ -67,10 +68,12 @@ describe.skipIf(!existsSync(updateSettings))('the update section of an image-fil
   const oldImage = Buffer.from('#!/bin/sh\necho vididezida 0.14.1\n');
   const nextImage = Buffer.from('#!/bin/sh\necho vididezida 0.15.0 (réglages)\n');
 
-  function sign(bytes: Buffer): string {
+  /** Signs a package with the test key; the trusted comment names the release's version and file. */
+  function sign(bytes: Buffer, version: string): string {
     const file = join(work, 'paquet.bin');
     writeFileSync(file, bytes);
-    const run = spawnSync('minisign', ['-S', '-s', join(settings.dir, 'minisign.key'), '-m', file, '-t', 'Vididezida 0.15.0'], {
+    const comment = `timestamp:1765000000\tfile:Vididezida.AppImage\tversion:${version}`;
+    const run = spawnSync('minisign', ['-S', '-s', join(settings.dir, 'minisign.key'), '-m', file, '-t', comment], {
       stdio: ['ignore', 'ignore', 'pipe'],
     });
     if (run.status !== 0) throw new Error(`minisign: ${run.stderr}`);
@@ -116,19 +119,21 @@ describe.skipIf(!existsSync(updateSettings))('the update section of an image-fil
     await app.waitFor('button', SETTINGS.checkUpdates);
     expect(await app.isVisible('button', SETTINGS.install)).toBe(false);
 
-    manifest = release('0.14.1', sign(oldImage));
+    manifest = release('0.14.1', sign(oldImage, '0.14.1'));
     await app.click('button', SETTINGS.checkUpdates);
     await app.waitForText('Vous avez la dernière version.', { timeoutMs: 30_000 });
     expect(await app.isVisible('button', SETTINGS.install)).toBe(false);
 
     packageBytes = nextImage;
-    manifest = release('0.15.0', sign(nextImage));
+    manifest = release('0.15.0', sign(nextImage, '0.15.0'));
     await app.click('button', SETTINGS.checkUpdates);
     await app.waitFor('button', SETTINGS.install, { timeoutMs: 30_000 });
     await app.waitForText('Version 0.15.0 disponible.');
     await app.screenshot('reglages-maj-disponible');
     await app.click('button', SETTINGS.install);
-    await app.waitForText(/Mise à jour 0\.15\.0 installée/, { timeoutMs: 60_000 });
+    const status = () => app.evaluate<string>(`return document.querySelector('.settings-update-status')?.textContent ?? '';`);
+    await poll('the end of the installation', async () => !/Téléchargement et installation/.test(await status()), 60_000);
+    expect(await status()).toMatch(/^Mise à jour 0\.15\.0 installée/);
     await app.screenshot('reglages-maj-installee');
     expect(readFileSync(image)).toEqual(nextImage);
   });
