@@ -175,6 +175,7 @@ function RecoveryForm({ hidden, onUnlocked, onBack }: { hidden: boolean; onUnloc
   };
 
   if (hidden) return null;
+  // The card is narrow: the long placeholders are cut, so each field also has its text as a visible label.
   return (
     <form onSubmit={submit} className="vault-form">
       <div className="vault-sign vault-form-centred">
@@ -184,7 +185,7 @@ function RecoveryForm({ hidden, onUnlocked, onBack }: { hidden: boolean; onUnloc
         {translate('verrou.recup.titre')}
       </h1>
       <p className="vault-body">{translate('verrou.recup.corps')}</p>
-      <label htmlFor={ids.code} className="kit-visually-hidden">
+      <label htmlFor={ids.code} className="vault-field-label">
         {translate('verrou.recup.code')}
       </label>
       <input
@@ -199,7 +200,7 @@ function RecoveryForm({ hidden, onUnlocked, onBack }: { hidden: boolean; onUnloc
         value={code}
         onChange={(event) => setCode(event.target.value)}
       />
-      <label htmlFor={ids.next} className="kit-visually-hidden">
+      <label htmlFor={ids.next} className="vault-field-label">
         {translate('verrou.recup.nouveauMdp')}
       </label>
       <input
@@ -212,7 +213,7 @@ function RecoveryForm({ hidden, onUnlocked, onBack }: { hidden: boolean; onUnloc
         onChange={(event) => setNext(event.target.value)}
       />
       <StrengthMeter passphrase={next} />
-      <label htmlFor={ids.confirm} className="kit-visually-hidden">
+      <label htmlFor={ids.confirm} className="vault-field-label">
         {translate('verrou.recup.confirmer')}
       </label>
       <input
