@@ -68,6 +68,13 @@ describe.skipIf(!webHostBuilt())('root and vault gates in Chromium', () => {
     expect(await app.isVisible('dialog', TEXTS.codeTitle)).toBe(true);
     expect(await seriousViolations(page)).toEqual([]);
     await app.screenshot('code-secours');
+    // On paper only the emergency sheet shows, with the code.
+    await page.emulateMedia({ media: 'print' });
+    expect(await page.locator('.kit-emergency-sheet').isVisible()).toBe(true);
+    expect(await page.locator('.kit-emergency-sheet').innerText()).toContain(code!);
+    expect(await page.locator('#root').isVisible()).toBe(false);
+    await app.screenshot('fiche-secours-impression');
+    await page.emulateMedia({ media: 'screen' });
     await confirmCodeNoted(app);
     await app.waitForScreen('accueil');
     expect(await page.title()).toBe('Ardoval Duredivoru');

@@ -3,6 +3,8 @@ import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { readJournal } from '../../core/error-journal.ts';
+import { setLocale } from '../../i18n/index.ts';
+import en from '../../i18n/en.json';
 import { fakeRecord, fakeServices, FAKE_PASSPHRASE, type FakeServices } from '../test-support/fake-services.ts';
 import { useAutoLock } from './auto-lock.ts';
 import { useBeforeLock } from './lock-hooks.ts';
@@ -248,6 +250,20 @@ describe('locking', () => {
     await waitFor(() => expect(screen.getAllByRole('dialog', { name: 'Dossiers verrouillés' })).toHaveLength(2));
     expect(first.state.unlocked).toBe(false);
     expect(second.state.unlocked).toBe(false);
+  });
+});
+
+describe('language', () => {
+  it('a change of locale draws the screens again in the new language', async () => {
+    drawRoot(fakeServices({ vault: 'locked' }));
+    await screen.findByRole('dialog', { name: 'Dossiers verrouillés' });
+    try {
+      act(() => setLocale('en'));
+      expect(screen.getByRole('dialog', { name: en['verrou.titre'] })).toBeTruthy();
+      expect(screen.getByRole('button', { name: en['verrou.deverrouiller'] })).toBeTruthy();
+    } finally {
+      act(() => setLocale('fr'));
+    }
   });
 });
 
