@@ -71,12 +71,12 @@ export function AboutSection({ version, loadNotices = fetchNotices }: AboutSecti
       <h3 id={titleId} className="settings-card-title">
         {translate('apropos.titre')}
       </h3>
-      <p>
-        {translate('apropos.intro', { n: openSourceLibraries.length })} {translate('apropos.reseau')}
-      </p>
+      {/* The introduction ends with a colon: the list follows it directly, then the line on the network. */}
+      <p>{translate('apropos.intro', { n: openSourceLibraries.length })}</p>
       <p className="settings-libraries">
         {openSourceLibraries.map((library) => `${library.name} ${library.version} (${library.licence})`).join(' · ')}
       </p>
+      <p>{translate('apropos.reseau')}</p>
       <p>
         <button type="button" className="kit-link-button settings-inline-link" onClick={() => setShowTexts(true)}>
           {translate('apropos.voirTextes')}
