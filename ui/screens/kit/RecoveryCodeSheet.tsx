@@ -1,11 +1,11 @@
 // The recovery code, shown once: copy, print the emergency sheet, confirm having noted it. Neither Escape nor a
 // click beside the box dismisses it: a stray key must not lose a code that is never shown again.
 import { useEffect, useId, useRef, useState } from 'react';
-import { recordError } from '../../core/error-journal.ts';
 import { translate } from '../../i18n/index.ts';
 import { useServices } from '../root/services.ts';
 import { EmergencySheet } from './EmergencySheet.tsx';
 import { KeyIcon } from './icons.tsx';
+import { journalFailure } from './journal-failure.ts';
 import { Modal } from './Modal.tsx';
 
 export const COPIED_LABEL_MS = 2_000;
@@ -38,8 +38,7 @@ export function RecoveryCodeSheet({ code, onClose }: RecoveryCodeSheetProps) {
       setCopy('copied');
       timer.current = setTimeout(() => setCopy('idle'), COPIED_LABEL_MS);
     } catch (error) {
-      const message = error instanceof Error ? error.message : String(error);
-      recordError({ type: 'erreur', message: `copie-code: ${message}`, pile: error instanceof Error ? (error.stack ?? '') : '' });
+      journalFailure('copie-code', error);
       setCopy('failed');
     }
   };

@@ -9,9 +9,11 @@ export { MessageBox, MessageBoxProvider, useMessageBox, type ShowMessage } from 
 export { StatusRegion, useAnnounce, type Announce } from './StatusRegion.tsx';
 export { FuzzyDateField, dateNeedsWarning, type DateExample, type FuzzyDateFieldProps } from './FuzzyDateField.tsx';
 export { StrengthMeter } from './StrengthMeter.tsx';
+export { NewPassphraseFields, type NewPassphraseFieldsProps } from './NewPassphraseFields.tsx';
 export { RecoveryCodeSheet, COPIED_LABEL_MS } from './RecoveryCodeSheet.tsx';
 export { EmergencySheet, emergencySheetDate } from './EmergencySheet.tsx';
 export { Collapsible, type CollapsibleProps } from './Collapsible.tsx';
 export { SidePanel, type SidePanelProps } from './SidePanel.tsx';
 export { useLocaleRender } from './use-locale-render.ts';
+export { journalFailure } from './journal-failure.ts';
 export { PadlockIcon, KeyIcon } from './icons.tsx';

@@ -2,8 +2,8 @@
 // workspace of one record, with the tour overlay while a tour runs. Locking, asked or after inactivity, waits for
 // what is being saved before the vault forgets its key.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { recordError } from '../../core/error-journal.ts';
 import { translate } from '../../i18n/index.ts';
+import { journalFailure } from '../kit/journal-failure.ts';
 import { SETTING } from '../../storage/settings.ts';
 import { TourOverlay, type TourPosition } from '../help/TourOverlay.tsx';
 import { HomeScreen } from '../home/HomeScreen.tsx';
@@ -41,10 +41,6 @@ export interface RootProps {
   connectMessageBox?: (show: ShowMessage | null) => void;
 }
 
-function journal(tag: string, error: unknown): void {
-  const message = error instanceof Error ? error.message : String(error);
-  recordError({ type: 'erreur', message: `${tag}: ${message}`, pile: error instanceof Error ? (error.stack ?? '') : '' });
-}
 
 function waitAtMost(work: Promise<unknown>, ms: number): Promise<boolean> {
   return new Promise<boolean>((resolve) => {
@@ -90,7 +86,7 @@ function RootScreens({ services, lockHooks, termsStorage }: { services: AppServi
       setVault({ kind: await services.vault.checkVault() });
     } catch (error) {
       console.error('Vérification du coffre impossible :', error);
-      journal('verification-coffre', error);
+      journalFailure('verification-coffre', error);
       setVault({ kind: 'failed', reason: error instanceof Error ? error.message : String(error) });
     }
   }, [services]);
@@ -115,12 +111,12 @@ function RootScreens({ services, lockHooks, termsStorage }: { services: AppServi
         // after the key is gone would fail and lose the last edit.
         const settled = await waitAtMost(
           (async () => {
-            await lockHooks.runAll((error) => journal('verrouillage', error));
+            await lockHooks.runAll((error) => journalFailure('verrouillage', error));
             await services.records.allRecordWritesSettled();
           })(),
           LOCK_WAIT_LIMIT_MS,
         );
-        if (!settled) journal('verrouillage', new Error('enregistrements en attente au-delà du délai'));
+        if (!settled) journalFailure('verrouillage', new Error('enregistrements en attente au-delà du délai'));
         services.vault.lockVault();
         setOpenRecord(null);
         setVault({ kind: 'locked' });

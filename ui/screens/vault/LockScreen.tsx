@@ -1,10 +1,10 @@
 // The lock screen: the passphrase opens the vault; "Mot de passe oublié ?" opens it with the recovery code and sets a
 // new passphrase.
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
-import { recordError } from '../../core/error-journal.ts';
 import { translate } from '../../i18n/index.ts';
+import { journalFailure } from '../kit/journal-failure.ts';
 import { KeyIcon, PadlockIcon } from '../kit/icons.tsx';
-import { StrengthMeter } from '../kit/StrengthMeter.tsx';
+import { NewPassphraseFields } from '../kit/NewPassphraseFields.tsx';
 import { useServices } from '../root/services.ts';
 import { useGateCard } from './gate-card.ts';
 import './vault.css';
@@ -15,10 +15,6 @@ export interface LockScreenProps {
   onUnlocked(): void;
 }
 
-function journal(tag: string, error: unknown): void {
-  const message = error instanceof Error ? error.message : String(error);
-  recordError({ type: 'erreur', message: `${tag}: ${message}`, pile: error instanceof Error ? (error.stack ?? '') : '' });
-}
 
 export function LockScreen({ onUnlocked }: LockScreenProps) {
   const services = useServices();
@@ -68,7 +64,7 @@ function PassphraseForm({ hidden, hasCode, onUnlocked, onForgot }: { hidden: boo
       opened = await services.vault.unlockVault(passphrase);
     } catch (failure) {
       console.error('Déverrouillage impossible :', failure);
-      journal('deverrouillage', failure);
+      journalFailure('deverrouillage', failure);
       setChecking(false);
       setError(translate('verrou.err.echec'));
       field.current?.focus();
@@ -144,7 +140,7 @@ function RecoveryForm({ hidden, onUnlocked, onBack }: { hidden: boolean; onUnloc
   const [running, setRunning] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const codeField = useRef<HTMLInputElement>(null);
-  const ids = { code: useId(), next: useId(), confirm: useId(), error: useId() };
+  const ids = { code: useId(), error: useId() };
 
   useEffect(() => {
     if (!hidden) codeField.current?.focus();
@@ -168,7 +164,7 @@ function RecoveryForm({ hidden, onUnlocked, onBack }: { hidden: boolean; onUnloc
       setError(translate('verrou.recup.err.codeIncorrect'));
     } catch (failure) {
       console.error('Récupération par code impossible :', failure);
-      journal('recuperation', failure);
+      journalFailure('recuperation', failure);
       setError(translate('verrou.recup.err.echec'));
     }
     setRunning(false);
@@ -200,30 +196,15 @@ function RecoveryForm({ hidden, onUnlocked, onBack }: { hidden: boolean; onUnloc
         value={code}
         onChange={(event) => setCode(event.target.value)}
       />
-      <label htmlFor={ids.next} className="vault-field-label">
-        {translate('verrou.recup.nouveauMdp')}
-      </label>
-      <input
-        id={ids.next}
-        type="password"
-        className="kit-input"
-        autoComplete="new-password"
-        placeholder={translate('verrou.recup.nouveauMdp')}
-        value={next}
-        onChange={(event) => setNext(event.target.value)}
-      />
-      <StrengthMeter passphrase={next} />
-      <label htmlFor={ids.confirm} className="vault-field-label">
-        {translate('verrou.recup.confirmer')}
-      </label>
-      <input
-        id={ids.confirm}
-        type="password"
-        className="kit-input"
-        autoComplete="new-password"
-        placeholder={translate('verrou.recup.confirmer')}
-        value={confirmation}
-        onChange={(event) => setConfirmation(event.target.value)}
+      <NewPassphraseFields
+        passphrase={next}
+        confirmation={confirmation}
+        onPassphrase={setNext}
+        onConfirmation={setConfirmation}
+        passphraseLabel={translate('verrou.recup.nouveauMdp')}
+        confirmationLabel={translate('verrou.recup.confirmer')}
+        placeholders
+        labelClassName="vault-field-label"
       />
       {error !== null && (
         <p id={ids.error} role="alert" className="vault-error">

@@ -3,7 +3,7 @@
 import { useEffect, useId, useState, type FormEvent } from 'react';
 import { translate } from '../../i18n/index.ts';
 import { RecoveryCodeSheet } from '../kit/RecoveryCodeSheet.tsx';
-import { StrengthMeter } from '../kit/StrengthMeter.tsx';
+import { NewPassphraseFields } from '../kit/NewPassphraseFields.tsx';
 import { useServices } from '../root/services.ts';
 import { useGateCard } from './gate-card.ts';
 import { MIN_PASSPHRASE } from './LockScreen.tsx';
@@ -26,7 +26,7 @@ export function SetupPortal({ onReady, onVaultExists }: SetupPortalProps) {
   const [running, setRunning] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [code, setCode] = useState<string | null>(null);
-  const ids = { pass: useId(), confirm: useId(), box: useId(), help: useId(), error: useId() };
+  const ids = { box: useId(), help: useId(), error: useId() };
 
   useEffect(() => {
     let live = true;
@@ -107,30 +107,14 @@ export function SetupPortal({ onReady, onVaultExists }: SetupPortalProps) {
           </p>
         )}
         <form onSubmit={submit} className="vault-form">
-          <label htmlFor={ids.pass} className="kit-label">
-            {translate('coffre.portail.champMdp')}
-          </label>
-          <input
-            id={ids.pass}
-            type="password"
-            className="kit-input"
-            autoComplete="new-password"
+          <NewPassphraseFields
+            passphrase={passphrase}
+            confirmation={confirmation}
+            onPassphrase={setPassphrase}
+            onConfirmation={setConfirmation}
+            passphraseLabel={translate('coffre.portail.champMdp')}
+            confirmationLabel={translate('coffre.portail.champConfirme')}
             disabled={running}
-            value={passphrase}
-            onChange={(event) => setPassphrase(event.target.value)}
-          />
-          <StrengthMeter passphrase={passphrase} />
-          <label htmlFor={ids.confirm} className="kit-label">
-            {translate('coffre.portail.champConfirme')}
-          </label>
-          <input
-            id={ids.confirm}
-            type="password"
-            className="kit-input"
-            autoComplete="new-password"
-            disabled={running}
-            value={confirmation}
-            onChange={(event) => setConfirmation(event.target.value)}
           />
           <div className="vault-check">
             <input
