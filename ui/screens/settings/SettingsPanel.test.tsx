@@ -181,10 +181,67 @@ describe('password lock', () => {
     const { user } = draw(services);
     await user.click(screen.getByRole('button', { name: 'Supprimer' }));
     expect(vaultCard().textContent).toContain(translate('reglages.coffre.supprimerAvert'));
-    expect(within(vaultCard()).queryByLabelText(/mot de passe/i)).toBeNull();
+    expect(vaultCard().querySelector('input[type="password"]')).toBeNull();
     await user.click(screen.getByRole('button', { name: 'Supprimer le code de secours' }));
     await waitFor(() => expect(services.state.recoveryCode).toBeNull());
     expect(await within(vaultCard()).findByText(translate('reglages.coffre.sansCode'))).toBeTruthy();
+  });
+
+  it('replaces the encryption key with the passphrase when asked, and shows the new recovery code once', async () => {
+    const services = fakeServices();
+    const change = vi.fn(async (_current: string, _next: string, options?: { replaceKey?: boolean; onRecoveryCode?: (code: string) => void }) => {
+      options?.onRecoveryCode?.('CLENO-UVELL-E2345');
+      return true;
+    });
+    services.vault.changePassphrase = change;
+    const { user, seen } = draw(services);
+    await user.click(screen.getByRole('button', { name: 'Changer le mot de passe…' }));
+    await user.type(screen.getByLabelText('Mot de passe actuel'), FAKE_PASSPHRASE);
+    await user.type(screen.getByLabelText(translate('reglages.coffre.nouveauMdpMin8')), 'nouvelle-phrase-1');
+    await user.type(screen.getByLabelText('Confirmer le mot de passe'), 'nouvelle-phrase-1');
+    const replace = screen.getByRole('checkbox', { name: /Remplacer aussi la clé de chiffrement/ });
+    expect(vaultCard().textContent).not.toContain(translate('reglages.coffre.remplacerCle.code'));
+    await user.click(replace);
+    expect(vaultCard().textContent).toContain(translate('reglages.coffre.remplacerCle.code'));
+    await user.click(screen.getByRole('button', { name: 'Changer le mot de passe' }));
+    expect((await screen.findByRole('dialog')).textContent).toContain('CLENO-UVELL-E2345');
+    expect(change).toHaveBeenCalledWith(FAKE_PASSPHRASE, 'nouvelle-phrase-1', expect.objectContaining({ replaceKey: true, host: services.files }));
+    expect(seen.renewed).toBe(1);
+  });
+
+  it('shows the new recovery code even when re-encrypting the dossiers fails afterwards', async () => {
+    const services = fakeServices();
+    services.vault.changePassphrase = async (_current, _next, options) => {
+      options?.onRecoveryCode?.('CODEA-VANTL-APANN');
+      throw new Error('disque plein');
+    };
+    const { user } = draw(services);
+    await user.click(screen.getByRole('button', { name: 'Changer le mot de passe…' }));
+    await user.type(screen.getByLabelText('Mot de passe actuel'), FAKE_PASSPHRASE);
+    await user.type(screen.getByLabelText(translate('reglages.coffre.nouveauMdpMin8')), 'nouvelle-phrase-1');
+    await user.type(screen.getByLabelText('Confirmer le mot de passe'), 'nouvelle-phrase-1');
+    await user.click(screen.getByRole('checkbox', { name: /Remplacer aussi la clé de chiffrement/ }));
+    await user.click(screen.getByRole('button', { name: 'Changer le mot de passe' }));
+    expect((await screen.findByRole('dialog')).textContent).toContain('CODEA-VANTL-APANN');
+    expect(within(vaultCard()).getByRole('alert').textContent).toBe(translate('reglages.coffre.err.changement'));
+  });
+
+  it('asks for the password to remove the code with a new key, and refuses a wrong one', async () => {
+    const services = fakeServices();
+    const remove = vi.fn(async (options?: { replaceKey?: boolean; passphrase?: string }) => options?.passphrase === FAKE_PASSPHRASE);
+    services.vault.removeRecoveryCode = remove;
+    const { user, seen } = draw(services);
+    await user.click(screen.getByRole('button', { name: 'Supprimer' }));
+    await user.click(screen.getByRole('checkbox', { name: /Remplacer aussi la clé de chiffrement/ }));
+    await user.type(screen.getByLabelText('Mot de passe actuel'), 'faux');
+    await user.click(screen.getByRole('button', { name: 'Supprimer le code de secours' }));
+    expect((await within(vaultCard()).findByRole('alert')).textContent).toBe(translate('reglages.coffre.err.mdp'));
+    await user.clear(screen.getByLabelText('Mot de passe actuel'));
+    await user.type(screen.getByLabelText('Mot de passe actuel'), FAKE_PASSPHRASE);
+    await user.click(screen.getByRole('button', { name: 'Supprimer le code de secours' }));
+    expect(await within(vaultCard()).findByText(translate('reglages.coffre.sansCode'))).toBeTruthy();
+    expect(remove).toHaveBeenLastCalledWith({ replaceKey: true, passphrase: FAKE_PASSPHRASE, host: services.files });
+    expect(seen.vault.at(-1)).toEqual({ exists: true, hasRecoveryCode: false });
   });
 
   it('turns the lock on only after consent, and refuses a short password first', async () => {

@@ -65,6 +65,7 @@ export function VaultSection({ vault, onVaultChange, onRecoveryCodeRenewed }: Va
   const [fields, setFields] = useState<VaultFormFields>(EMPTY);
   const [generate, setGenerate] = useState(true);
   const [consent, setConsent] = useState(false);
+  const [replaceKey, setReplaceKey] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
   const [sheet, setSheet] = useState<string | null>(null);
@@ -72,7 +73,7 @@ export function VaultSection({ vault, onVaultChange, onRecoveryCodeRenewed }: Va
   const section = useRef<HTMLElement>(null);
   const title = useRef<HTMLHeadingElement>(null);
   const titleId = useId();
-  const ids = { current: useId(), next: useId(), confirmation: useId(), meter: useId(), generate: useId(), consent: useId(), delay: useId() };
+  const ids = { current: useId(), next: useId(), confirmation: useId(), meter: useId(), generate: useId(), consent: useId(), replaceKey: useId(), replaceKeyHelp: useId(), delay: useId() };
 
   // After a form closes, focus goes back to the button that opened it, or to the title when that button is gone.
   useEffect(() => {
@@ -87,6 +88,7 @@ export function VaultSection({ vault, onVaultChange, onRecoveryCodeRenewed }: Va
     setFields(EMPTY);
     setGenerate(true);
     setConsent(false);
+    setReplaceKey(false);
     setError('');
   };
 
@@ -95,6 +97,7 @@ export function VaultSection({ vault, onVaultChange, onRecoveryCodeRenewed }: Va
     setFields(EMPTY);
     setGenerate(true);
     setConsent(false);
+    setReplaceKey(false);
     setError('');
     setFocusAfter(opener);
   };
@@ -115,6 +118,10 @@ export function VaultSection({ vault, onVaultChange, onRecoveryCodeRenewed }: Va
     }
     setBusy(true);
     setError('');
+    // With the key replaced, a vault that had a recovery code gets a new one, handed over before the dossiers are
+    // re-encrypted: it is shown even if the re-encryption fails afterwards (the next unlock finishes it).
+    let renewedCode: string | null = null;
+    const keyReplacement = { replaceKey: true, host: services.files, onRecoveryCode: (code: string) => void (renewedCode = code) };
     try {
       if (mode === 'enable') {
         const code = await services.vault.setUpVault(fields.next, generate);
@@ -122,7 +129,10 @@ export function VaultSection({ vault, onVaultChange, onRecoveryCodeRenewed }: Va
         close('enable');
         if (code !== null) setSheet(code);
       } else if (mode === 'change') {
-        if (!(await services.vault.changePassphrase(fields.current, fields.next))) {
+        const changed = replaceKey
+          ? await services.vault.changePassphrase(fields.current, fields.next, keyReplacement)
+          : await services.vault.changePassphrase(fields.current, fields.next);
+        if (!changed) {
           setError(translate('reglages.coffre.err.mdpActuel'));
         } else {
           close('change');
@@ -138,8 +148,10 @@ export function VaultSection({ vault, onVaultChange, onRecoveryCodeRenewed }: Va
           close('recovery-add');
           setSheet(code);
         }
+      } else if (replaceKey && !(await services.vault.removeRecoveryCode({ replaceKey: true, passphrase: fields.current, host: services.files }))) {
+        setError(translate('reglages.coffre.err.mdp'));
       } else {
-        await services.vault.removeRecoveryCode();
+        if (!replaceKey) await services.vault.removeRecoveryCode();
         onVaultChange({ ...vault, hasRecoveryCode: false });
         close('recovery-add');
         announce(translate('reglages.coffre.codeSupprime'));
@@ -149,6 +161,11 @@ export function VaultSection({ vault, onVaultChange, onRecoveryCodeRenewed }: Va
       setError(translate(failureKey(mode)));
     } finally {
       setBusy(false);
+      const code: string | null = renewedCode;
+      if (code !== null) {
+        onRecoveryCodeRenewed();
+        setSheet(code);
+      }
     }
   };
 
@@ -249,7 +266,8 @@ export function VaultSection({ vault, onVaultChange, onRecoveryCodeRenewed }: Va
         )}
         {mode === 'recovery-remove' && <p className="settings-warn">{translate('reglages.coffre.supprimerAvert')}</p>}
 
-        {(mode === 'change' || mode === 'recovery-add') && passwordField('current', translate('reglages.coffre.mdpActuel'), true)}
+        {(mode === 'change' || mode === 'recovery-add' || (mode === 'recovery-remove' && replaceKey)) &&
+          passwordField('current', translate('reglages.coffre.mdpActuel'), mode !== 'recovery-remove')}
         {mode === 'enable' && passwordField('next', translate('reglages.coffre.mdpMin8'), true)}
         {mode === 'change' && passwordField('next', translate('reglages.coffre.nouveauMdpMin8'), false)}
         {(mode === 'enable' || mode === 'change') && passwordField('confirmation', translate('reglages.coffre.confirmer'), false)}
@@ -267,6 +285,26 @@ export function VaultSection({ vault, onVaultChange, onRecoveryCodeRenewed }: Va
           </>
         )}
 
+        {(mode === 'change' || mode === 'recovery-remove') && (
+          <div className="settings-check">
+            <input
+              id={ids.replaceKey}
+              type="checkbox"
+              checked={replaceKey}
+              disabled={busy}
+              aria-describedby={ids.replaceKeyHelp}
+              onChange={(event) => setReplaceKey(event.target.checked)}
+            />
+            <label htmlFor={ids.replaceKey}>
+              {translate('reglages.coffre.remplacerCle')}
+              <span id={ids.replaceKeyHelp} className="settings-note settings-check-help">
+                {translate(mode === 'change' ? 'reglages.coffre.remplacerCle.aide' : 'reglages.coffre.remplacerCle.aideSuppression')}
+                {mode === 'change' && replaceKey && vault.hasRecoveryCode ? ` ${translate('reglages.coffre.remplacerCle.code')}` : ''}
+              </span>
+            </label>
+          </div>
+        )}
+
         {error !== '' && (
           <p className="settings-error" role="alert">
             {error}
@@ -278,7 +316,7 @@ export function VaultSection({ vault, onVaultChange, onRecoveryCodeRenewed }: Va
             className={`kit-button ${mode === 'recovery-remove' ? 'settings-danger-strong' : 'kit-button-primary'}`}
             disabled={busy || (mode === 'enable' && !consent)}
           >
-            {busy ? translate(busyLabelKey(mode)) : translate(submitLabelKey(mode))}
+            {busy ? translate(busyLabelKey(mode, replaceKey)) : translate(submitLabelKey(mode))}
           </button>
           <button
             type="button"

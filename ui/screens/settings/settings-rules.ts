@@ -23,10 +23,10 @@ export function vaultFormProblem(mode: VaultFormMode, fields: VaultFormFields): 
   return null;
 }
 
-/** What the submit button reads while the vault works. */
-export function busyLabelKey(mode: VaultFormMode): string {
+/** What the submit button reads while the vault works; replacing the key re-encrypts every dossier. */
+export function busyLabelKey(mode: VaultFormMode, replacingKey = false): string {
   if (mode === 'recovery-add') return 'reglages.coffre.occupe.generation';
-  if (mode === 'recovery-remove') return 'reglages.coffre.occupe.suppression';
+  if (mode === 'recovery-remove' && !replacingKey) return 'reglages.coffre.occupe.suppression';
   return 'reglages.coffre.occupe.chiffrement';
 }
 
