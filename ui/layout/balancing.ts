@@ -7,13 +7,13 @@
  * couple (two partners and their union point, each partner with no other union) moves toward the middle of its
  * children, as far as its neighbours in the row allow. A move never changes a row's order and never brings two
  * neighbours closer than the least spacing (60 beside a union point, 130 between children of one couple, 240
- * otherwise), so every rule the placement keeps still holds. Pinned persons and couples with a pinned partner stay,
- * and so does the index patient's couple: the patient stands at the origin of every automatic layout.
+ * otherwise), so every rule the placement keeps still holds. A pinned person is a neighbour of the row whose height it
+ * stands at, whatever its generation; pinned persons never move, and the index patient's couple stays: the patient stands at the origin of every automatic layout.
  *
  * The search keeps the balanced placement only when it scores strictly better.
  */
 import type { NodePositions } from './placement.ts';
-import { PERSON_BOX, SIBLING_SPACING, STRANGER_SPACING, UNION_SIZE, UNION_SPACING } from './placement-rules.ts';
+import { PERSON_BOX, PINNED_ROW_TOLERANCE, SIBLING_SPACING, STRANGER_SPACING, UNION_SIZE, UNION_SPACING } from './placement-rules.ts';
 
 export interface BalancingBasis {
   /** Node numbers of each row, any order. */
@@ -29,6 +29,12 @@ export interface BalancingBasis {
   readonly patient: number | undefined;
 }
 
+/** The top of the row's unpinned persons, or null for a row without one. */
+function rowTop(row: Int32Array, basis: BalancingBasis, positions: NodePositions): number | null {
+  for (const id of row) if (!basis.isUnion[id] && !positions.pinned[id]) return positions.y[id];
+  return null;
+}
+
 function leastSpacing(basis: BalancingBasis, a: number, b: number): number {
   if (basis.isUnion[a] || basis.isUnion[b]) return UNION_SPACING;
   const pa = basis.parentOf.get(a);
@@ -38,10 +44,16 @@ function leastSpacing(basis: BalancingBasis, a: number, b: number): number {
 /** Moves couples over their children, bottom row first, in place; returns whether anything moved. */
 export function balanceCouples(basis: BalancingBasis, positions: NodePositions, rowOrder: readonly number[]): boolean {
   const { x, pinned } = positions;
+  // A pinned person stands where the user put it, perhaps in another generation's row: it is a neighbour of the row
+  // whose height it stands at.
+  const pinnedIds: number[] = [];
+  for (let i = 0; i < pinned.length; i++) if (pinned[i]) pinnedIds.push(i);
   let moved = false;
   for (const r of rowOrder) {
     const row = basis.rows[r];
-    const ids = [...row].sort((a, b) => x[a] - x[b] || a - b);
+    const top = rowTop(row, basis, positions);
+    const members = top === null ? [...row] : [...row, ...pinnedIds.filter((p) => Math.abs(positions.y[p] - top) < PINNED_ROW_TOLERANCE && !row.includes(p))];
+    const ids = members.sort((a, b) => x[a] - x[b] || a - b);
     const place = new Map<number, number>();
     ids.forEach((id, k) => place.set(id, k));
     for (const u of ids) {
@@ -58,9 +70,18 @@ export function balanceCouples(basis: BalancingBasis, positions: NodePositions, 
       centre /= children.length;
       const wanted = centre - (x[u] + UNION_SIZE / 2);
       // Only toward the children, and only as far as the neighbour on that side leaves room.
+      // Every node beyond the couple within reach counts, not only the next one: a union point standing close to
+      // a person must not let the couple come closer to that person than their spacing.
       let room = Infinity;
-      if (wanted < 0 && first > 0) room = x[ids[first]] - x[ids[first - 1]] - leastSpacing(basis, ids[first - 1], ids[first]);
-      if (wanted > 0 && last + 1 < ids.length) room = x[ids[last + 1]] - x[ids[last]] - leastSpacing(basis, ids[last], ids[last + 1]);
+      if (wanted < 0) {
+        for (let k = first - 1; k >= 0 && x[ids[first]] - x[ids[k]] < STRANGER_SPACING - wanted; k--) {
+          room = Math.min(room, x[ids[first]] - x[ids[k]] - leastSpacing(basis, ids[k], ids[first]));
+        }
+      } else {
+        for (let k = last + 1; k < ids.length && x[ids[k]] - x[ids[last]] < STRANGER_SPACING + wanted; k++) {
+          room = Math.min(room, x[ids[k]] - x[ids[last]] - leastSpacing(basis, ids[last], ids[k]));
+        }
+      }
       const delta = Math.sign(wanted) * Math.min(Math.abs(wanted), Math.max(0, room));
       if (Math.abs(delta) < 0.5 || !Number.isFinite(delta)) continue;
       for (let k = first; k <= last; k++) x[ids[k]] += delta;

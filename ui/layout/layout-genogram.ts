@@ -49,6 +49,8 @@ export const LARGE_DOCUMENT = 120;
 /** Sweeps over the generations made from the first order, each one evaluated as a possible start. */
 export const START_SWEEPS: readonly SweepDirection[] = ['down', 'up', 'down', 'up'];
 export const START_MEASURES: readonly SweepMeasure[] = ['mean', 'median'];
+/** Above `LARGE_DOCUMENT` persons: one downward and one upward mean sweep, from the first order only. */
+export const START_SWEEPS_LARGE: readonly SweepDirection[] = ['down', 'up'];
 /** A new order must beat the remembered one by at least this. */
 export const REMEMBERED_ORDER_MARGIN = 1;
 
@@ -165,6 +167,11 @@ export class LayoutSearch {
     return isBetter(candidate, e) ? candidate : e;
   }
 
+  /** Whether the document gets the smaller budgets of large documents. */
+  get isLarge(): boolean {
+    return this.personCount > LARGE_DOCUMENT;
+  }
+
   /** Persons standing between two twins of their row. */
   private twinsApart(positions: NodePositions): number {
     let count = 0;
@@ -192,11 +199,13 @@ export class LayoutSearch {
    */
   bestStart(first: Evaluation): Evaluation {
     let best = first;
-    // Large documents try the mean alone: each sweep is a full evaluation.
-    const measures = this.personCount > LARGE_DOCUMENT ? START_MEASURES.slice(0, 1) : START_MEASURES;
+    // Large documents try fewer sweeps: each one changes much of the order, so its crossings are counted in full.
+    const large = this.personCount > LARGE_DOCUMENT;
+    const measures = large ? START_MEASURES.slice(0, 1) : START_MEASURES;
+    const sweeps = large ? START_SWEEPS_LARGE : START_SWEEPS;
     for (const measure of measures) {
       let from = first;
-      for (const next of sweepOrders(first.order, xLookup(this.nodes, first.positions), this.moves, START_SWEEPS, measure)) {
+      for (const next of sweepOrders(first.order, xLookup(this.nodes, first.positions), this.moves, sweeps, measure)) {
         if (next === from.order) continue;
         const candidate = this.evaluate(next, from);
         from = candidate;
@@ -366,7 +375,8 @@ export function layoutGenogram(
 
   const a = search.improveOrder(search.bestStart(first));
   const flanked = flankPartners(first.order, search.moves);
-  const b = flanked === first.order ? null : search.improveOrder(search.bestStart(search.evaluate(flanked, first)));
+  const flankedStart = flanked === first.order ? null : search.evaluate(flanked, first);
+  const b = flankedStart === null ? null : search.improveOrder(search.isLarge ? flankedStart : search.bestStart(flankedStart));
 
   let winner = search.refineOrder(a);
   if (b) {
