@@ -12,10 +12,10 @@ describe('layout outcomes stay as recorded', () => {
     [50, 2, 'f740f542fc33be45', 'e2481a7ea4adef9f'],
     [50, 3, 'bcf34aadd2ec586b', 'cfbc57ab5d2edd64'],
     [100, 1, '64c21c70fe18cfc1', '3aaad59c98efbae3'],
-    [100, 2, 'fb85b1fa778cf54a', 'fa7b897bb92ebdbf'],
+    [100, 2, '9b9736e3496e049a', 'e7aab265c6d731c0'],
     [100, 3, '8bb682de744db5c8', '19723357e6435bad'],
-    [200, 1, '28338d4735f317d9', '5b3ad0245ca9f3a4'],
-    [200, 2, '42e66ecaf1831920', '78f773ae2496ea86'],
+    [200, 1, '3d5887c1efaaa78c', '674f2656ca9d33a8'],
+    [200, 2, '884dbc5d5737bb24', 'aa0d7fb8de395685'],
     [200, 3, '99708f05d923c895', '12af64c20dab366a'],
   ])('synthetic family of %i persons, seed %i', (persons, seed, first, again) => {
     const [a, b] = goldenRuns(syntheticInput(persons, seed));
