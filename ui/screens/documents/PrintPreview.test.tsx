@@ -119,5 +119,10 @@ describe('print preview', () => {
     await user.click(within(dialog).getByRole('button', { name: 'Fermer' }));
     await user.keyboard('{Escape}');
     expect(onClose).toHaveBeenCalledTimes(2);
+    // Printing hides the toolbar and the focus can fall to the page: Escape still closes the preview.
+    (document.activeElement as HTMLElement).blur();
+    expect(document.activeElement).toBe(document.body);
+    await user.keyboard('{Escape}');
+    expect(onClose).toHaveBeenCalledTimes(3);
   });
 });

@@ -2,7 +2,7 @@
 // and the anonymisation notice), the SVG document of what the canvas shows, the legend of the notation it uses and a
 // footer. Printing goes through the system's print dialog, which can also save a PDF; the print style sheet keeps
 // only the sheet on the page.
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/index.ts';
 import {
   buildGenogramSvg,
@@ -78,6 +78,31 @@ export function PrintPreview({ workspace, onClose, print = printPage, now = Date
   const [today] = useState(() => longDate(now()));
   const name = title.name.trim() || translate('notation.sansNom');
   const notice = printable.anonymised ? translate('notation.mentionAnonyme') : '';
+  const printButton = useRef<HTMLButtonElement>(null);
+  const latestClose = useRef(onClose);
+  latestClose.current = onClose;
+
+  // Printing lays the page out without the toolbar: the button that had the focus is hidden meanwhile and the focus
+  // can fall to the page. Escape still closes the preview then, and the focus goes back to the button.
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      const active = globalThis.document.activeElement;
+      if (event.key === 'Escape' && (!active || active === globalThis.document.body)) {
+        event.preventDefault();
+        latestClose.current();
+      }
+    };
+    globalThis.document.addEventListener('keydown', onKeyDown);
+    return () => globalThis.document.removeEventListener('keydown', onKeyDown);
+  }, []);
+  const runPrint = async () => {
+    try {
+      await print();
+    } finally {
+      const active = globalThis.document.activeElement;
+      if (!active || active === globalThis.document.body) printButton.current?.focus();
+    }
+  };
 
   return (
     <Modal labelledBy="print-title" onCancel={onClose} backdropCancels={false} width={1120} className="print-dialog">
@@ -86,7 +111,7 @@ export function PrintPreview({ workspace, onClose, print = printPage, now = Date
           <h2 id="print-title" className="print-bar-title">
             {translate('apercu.titre')}
           </h2>
-          <button type="button" className="doc-button doc-button-teal" data-autofocus onClick={() => void print()}>
+          <button ref={printButton} type="button" className="doc-button doc-button-teal" data-autofocus onClick={() => void runPrint()}>
             {translate('apercu.imprimer')}
           </button>
           <button type="button" className="doc-button" onClick={onClose}>
