@@ -6,6 +6,8 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createPatientNode, createPersonNode } from '../ui/model/factories.ts';
 import { buildDossierFile } from '../ui/storage/dossier-file.ts';
+import { lockVault, sealExport, setUpVault } from '../ui/storage/index.ts';
+import { freshStorage } from '../ui/storage/test-support.ts';
 import {
   HOME,
   SETTINGS,
@@ -114,6 +116,23 @@ describe.skipIf(!webHostBuilt())('home and settings in Chromium', () => {
     await app.click('button', HOME.cancel);
     await app.waitForGone('alertdialog', /somme de contrôle/);
     expect(await listedIds(app)).toEqual(after);
+  });
+
+  it('asks the password of a file sealed by another vault, and restores it with the right one', async () => {
+    const { app, page } = web;
+    // Another installation: a vault of its own (in memory here), which seals the export under its passphrase.
+    freshStorage();
+    await setUpVault('Autre-Cabinet-Passe-1', false);
+    const sealed = await sealExport(dossierFile('Iris', 'Chiffrée'));
+    lockVault();
+    expect(sealed).not.toContain('Iris');
+    await chooseRestoreFile(app, 'chiffree.json', sealed);
+    await app.waitFor('dialog', 'Fichier chiffré');
+    expect(await seriousViolations(page)).toEqual([]);
+    await app.screenshot('accueil-mot-de-passe');
+    await app.fill('Mot de passe', 'Autre-Cabinet-Passe-1');
+    await app.click('button', 'Déchiffrer');
+    await app.waitFor('button', HOME.open('Iris Chiffrée'), { timeoutMs: 30_000 });
   });
 
   it('refuses a hostile 8 MiB file while the page keeps answering (longest main-thread task logged)', async () => {
