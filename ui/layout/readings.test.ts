@@ -95,18 +95,24 @@ describe('twins kept side by side', () => {
   });
 });
 
+/** A generated family placed from its first order, with the readings stage that will mend it. */
+function placedFamily(persons: number, seed: number) {
+  const family = syntheticFamily(persons, seed);
+  const nodes = family.nodes as LayoutNode[];
+  const links = family.edges as LayoutLink[];
+  const search = prepareLayout(nodes, links);
+  const nodeById = new Map(nodes.map((n) => [n.id, n]));
+  const placed = placePositions(nodes, nodeById, search.patientId, search.generations, search.structure.order, search.structure);
+  return { nodes, search, placed, readings: new ReadingBasis(nodes, links, search.generations, search.patientId ?? undefined) };
+}
+
 describe('on generated families', () => {
   it('the readings stage keeps every row order and never narrows a gap', () => {
     fc.assert(
       fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
-        const family = syntheticFamily(persons, seed);
-        const nodes = family.nodes as LayoutNode[];
-        const links = family.edges as LayoutLink[];
-        const search = prepareLayout(nodes, links);
-        const nodeById = new Map(nodes.map((n) => [n.id, n]));
-        const placed = placePositions(nodes, nodeById, search.patientId, search.generations, search.structure.order, search.structure);
+        const { nodes, placed, readings } = placedFamily(persons, seed);
         const before = { x: Float64Array.from(placed.x), y: Float64Array.from(placed.y) };
-        new ReadingBasis(nodes, links, search.generations, search.patientId ?? undefined).mend(placed);
+        readings.mend(placed);
         const rows = new Map<number, number[]>();
         nodes.forEach((n, i) => {
           if (n.type !== 'genogram') return;
@@ -134,13 +140,7 @@ describe('on generated families', () => {
   it('balancing keeps every row order and every least spacing, and moves only whole couples', () => {
     fc.assert(
       fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
-        const family = syntheticFamily(persons, seed);
-        const nodes = family.nodes as LayoutNode[];
-        const links = family.edges as LayoutLink[];
-        const search = prepareLayout(nodes, links);
-        const nodeById = new Map(nodes.map((n) => [n.id, n]));
-        const placed = placePositions(nodes, nodeById, search.patientId, search.generations, search.structure.order, search.structure);
-        const readings = new ReadingBasis(nodes, links, search.generations, search.patientId ?? undefined);
+        const { nodes, search, placed, readings } = placedFamily(persons, seed);
         readings.mend(placed);
         const before = Float64Array.from(placed.x);
         readings.balance(placed);
