@@ -237,9 +237,27 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
     await field.click();
     await page.keyboard.press('End');
     const keys: number[] = [];
+    // WORKSPACE_BENCH_PROFILE=1 prints where the keystrokes' main-thread time goes (Chromium's profiler).
+    const profiling = process.env.WORKSPACE_BENCH_PROFILE ? await page.context().newCDPSession(page) : null;
+    if (profiling) {
+      await profiling.send('Profiler.enable');
+      await profiling.send('Profiler.setSamplingInterval', { interval: 200 });
+      await profiling.send('Profiler.start');
+    }
     for (const letter of 'abcdefghijklmnop') {
       keys.push(await timeKeystroke(page, letter));
       await page.waitForTimeout(60);
+    }
+    if (profiling) {
+      const { profile } = await profiling.send('Profiler.stop');
+      const byNode = new Map(profile.nodes.map((node) => [node.id, node]));
+      const self = new Map<string, number>();
+      profile.samples?.forEach((id, i) => {
+        const frame = byNode.get(id)!.callFrame;
+        const name = `${frame.functionName || '(anonyme)'} ${frame.url.split('/').pop()}:${frame.lineNumber}:${frame.columnNumber}`;
+        self.set(name, (self.get(name) ?? 0) + (profile.timeDeltas?.[i] ?? 0));
+      });
+      for (const [name, micro] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25)) print(`  profile ${(micro / 1000).toFixed(1)} ms ${name}`);
     }
     lines.push(`workspace: a keystroke in a name at 500 persons, main-thread work: median ${ms(median(keys))}, worst ${ms(Math.max(...keys))} (target < 16 ms)`);
   } finally {

@@ -428,9 +428,13 @@ export class WorkspaceController {
   private save(): void {
     this.saveWanted = true;
     if (this.saving) return;
-    this.saving = this.runSaves().finally(() => {
-      this.saving = null;
-    });
+    // At once, but in a task of its own: the keystroke that caused it is drawn first, and sealing the record does
+    // not lengthen the key's own work.
+    this.saving = new Promise<void>((resolve) => globalThis.setTimeout(resolve, 0))
+      .then(() => this.runSaves())
+      .finally(() => {
+        this.saving = null;
+      });
   }
 
   private async runSaves(): Promise<void> {
