@@ -1,6 +1,8 @@
 // Verbs of the readings and outputs of a dossier, for journeys in both hosts: the analysis and layers panels, the
 // print preview, the PNG image and the events recap. Each starts in the open workspace and ends when what it opened
 // is drawn (or closed).
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { poll, tabTo, type AppDriver, type Role } from './driver.ts';
 import type { KeyboardOption } from './root.ts';
 import { chooseAction, WORKSPACE } from './workspace.ts';
@@ -152,4 +154,56 @@ export function pngSize(bytes: Buffer): { width: number; height: number } {
   const signature = '89504e470d0a1a0a';
   if (bytes.subarray(0, 8).toString('hex') !== signature) throw new Error('not a PNG file');
   return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+}
+
+// Native windows of the desktop shell (the system's print dialog, the file chooser), driven with xdotool on the
+// shell's X display, since WebDriver reaches only the page.
+
+/** The X display the shell started with `--data-dir=<dataDir>` draws on. */
+export function shellDisplay(dataDir: string): string {
+  for (const pid of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
+    try {
+      const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      if (!command.includes(`--data-dir=${dataDir}`)) continue;
+      const display = readFileSync(`/proc/${pid}/environ`, 'utf8')
+        .split('\0')
+        .find((variable) => variable.startsWith('DISPLAY='));
+      if (display) return display.slice('DISPLAY='.length);
+    } catch {
+      // A process that ended meanwhile, or one of another user.
+    }
+  }
+  throw new Error(`no shell process runs with the data folder ${dataDir}`);
+}
+
+export function xdotool(display: string, args: readonly string[]): string {
+  try {
+    return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', timeout: 10_000 }).trim();
+  } catch (error) {
+    // `search` exits with 1 when nothing matches.
+    const status = (error as { status?: number }).status;
+    if (args[0] === 'search' && status === 1) return '';
+    throw error;
+  }
+}
+
+/** Waits for a visible native window whose title matches (an xdotool regular expression); its window id. */
+export async function waitForNativeWindow(display: string, title: string, timeoutMs = 30_000): Promise<string> {
+  return poll(`native window "${title}"`, async () => xdotool(display, ['search', '--onlyvisible', '--name', title]).split('\n')[0] || null, timeoutMs);
+}
+
+export async function waitForNativeWindowGone(display: string, title: string, timeoutMs = 15_000): Promise<void> {
+  await poll(`native window "${title}" to close`, async () => xdotool(display, ['search', '--onlyvisible', '--name', title]) === '', timeoutMs);
+}
+
+/** Keys sent to a native window, as xdotool names them ("Escape", "ctrl+a", "Return"). */
+export function nativeKeys(display: string, window: string, ...keys: string[]): void {
+  xdotool(display, ['windowactivate', '--sync', window]);
+  xdotool(display, ['key', '--clearmodifiers', '--window', window, ...keys]);
+}
+
+/** Text typed into the focused field of a native window. */
+export function nativeType(display: string, window: string, text: string): void {
+  xdotool(display, ['windowactivate', '--sync', window]);
+  xdotool(display, ['type', '--clearmodifiers', '--window', window, '--delay', '20', text]);
 }

@@ -43,6 +43,35 @@ function Markup({ text }: { readonly text: string }) {
   );
 }
 
+interface YearFieldProps {
+  readonly id: string;
+  readonly label: string;
+  readonly value: string;
+  /** The id of the hint that explains an empty list, while it shows. */
+  readonly hint?: string;
+  readonly onChange: (text: string) => void;
+}
+
+function YearField({ id, label, value, hint, onChange }: YearFieldProps) {
+  return (
+    <>
+      <label htmlFor={id}>{label}</label>
+      <input
+        id={id}
+        className="recap-year"
+        type="number"
+        inputMode="numeric"
+        step={1}
+        autoComplete="off"
+        placeholder={translate('recap.filtre.annee')}
+        value={value}
+        aria-describedby={hint}
+        onChange={(change) => onChange(change.currentTarget.value)}
+      />
+    </>
+  );
+}
+
 function kindText(event: DossierEvent): string {
   if (event.categorie === 'chronologie' && (EVENT_CATEGORIES as readonly string[]).includes(event.type)) {
     return `${eventCategoryLetter(event.type)} — ${eventCategoryLabel(event.type)}`;
@@ -178,32 +207,8 @@ export function EventsRecap({ workspace, onClose, download = downloadBlob, now =
                       </option>
                     ))}
                   </select>
-                  <label htmlFor={ids.from}>{translate('recap.filtre.de')}</label>
-                  <input
-                    id={ids.from}
-                    className="recap-year"
-                    type="number"
-                    inputMode="numeric"
-                    step={1}
-                    autoComplete="off"
-                    placeholder={translate('recap.filtre.annee')}
-                    value={filters.de}
-                    aria-describedby={listed.inverted ? ids.hint : undefined}
-                    onChange={(e) => setFilter('de', e.currentTarget.value)}
-                  />
-                  <label htmlFor={ids.to}>{translate('recap.filtre.a')}</label>
-                  <input
-                    id={ids.to}
-                    className="recap-year"
-                    type="number"
-                    inputMode="numeric"
-                    step={1}
-                    autoComplete="off"
-                    placeholder={translate('recap.filtre.annee')}
-                    value={filters.a}
-                    aria-describedby={listed.inverted ? ids.hint : undefined}
-                    onChange={(e) => setFilter('a', e.currentTarget.value)}
-                  />
+                  <YearField id={ids.from} label={translate('recap.filtre.de')} value={filters.de} hint={listed.inverted ? ids.hint : undefined} onChange={(text) => setFilter('de', text)} />
+                  <YearField id={ids.to} label={translate('recap.filtre.a')} value={filters.a} hint={listed.inverted ? ids.hint : undefined} onChange={(text) => setFilter('a', text)} />
                   <label htmlFor={ids.sort}>{translate('recap.filtre.classer')}</label>
                   <select
                     id={ids.sort}
