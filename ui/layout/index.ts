@@ -9,6 +9,7 @@ export { applyStoredOrder, orderToRecord } from './stored-order.ts';
 export { placeNodes } from './placement.ts';
 export { type CrossingCount, structuralCrossings } from './crossings.ts';
 export { type LayoutScore, scoreValue } from './score.ts';
+export { type LayoutFaults, countLayoutFaults, totalFaults } from './faults.ts';
 export { type LayoutResult, keepsRememberedOrder, layoutGenogram } from './layout-genogram.ts';
 export {
   POSITION_TOLERANCE,
