@@ -13,7 +13,7 @@ import { applyLayoutResult, layoutGenogram } from '../ui/layout/index.ts';
 import { buildGenogramSvg } from '../ui/render/index.ts';
 import { createDisplayDeriver } from '../ui/screens/workspace/displayed-document.ts';
 import { buildDossierFile } from '../ui/storage/dossier-file.ts';
-import { firstStart, poll, projectRoot, seriousViolations, startWebApp, webHostBuilt, type WebApp } from './app/index.ts';
+import { firstStart, poll, projectRoot, seriousViolations, startWebApp, tabTo, webHostBuilt, type WebApp } from './app/index.ts';
 import { createDossier } from './app/home.ts';
 import {
   closeDocument,
@@ -214,5 +214,25 @@ describe.skipIf(!webHostBuilt())('readings and outputs in Chromium', () => {
     const dates = exported.evenements.map((e: { date: string; personnes: { nom: string }[] }) => `${e.date} — ${e.personnes.map((p) => p.nom).join(', ')} — Naissance`);
     expect(dates).not.toContain(first);
     await closeDocument(app, OUTPUTS.recap, { keyboard: true });
+  });
+
+  it('keyboard only: unfolds from the layers panel, opens the preview and the recap, and Escape gives the focus back to the menu', async () => {
+    const { app } = web;
+    await openLayers(app, { keyboard: true });
+    await tabTo(app, 'button', /^Alex Exemple \d+ personnes?$/);
+    await app.press('Space');
+    await poll('branch unfolded', async () => (await layersButtonText(app)) === 'Calques');
+    await tabTo(app, 'button', OUTPUTS.closeLayers);
+    await app.press('Enter');
+
+    await openPrintPreview(app, { keyboard: true });
+    expect((await app.focused()).name).toBe(OUTPUTS.printButton);
+    await closeDocument(app, OUTPUTS.preview, { keyboard: true });
+    expect((await app.focused()).name).toBe(WORKSPACE.actions);
+
+    await openRecap(app, { keyboard: true });
+    expect((await app.focused()).name).toBe(OUTPUTS.close);
+    await closeDocument(app, OUTPUTS.recap, { keyboard: true });
+    expect((await app.focused()).name).toBe(WORKSPACE.actions);
   });
 });

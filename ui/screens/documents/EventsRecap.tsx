@@ -24,6 +24,7 @@ import { Modal, useLocaleRender } from '../kit/index.ts';
 import type { EventsRecapProps as WorkspaceEventsRecapProps } from '../workspace/contracts.ts';
 import { recapFileName, utcDay } from './file-names.ts';
 import { initialTicks, NO_FILTERS, recapExport, recapPersons, recapView, type RecapFilters } from './recap-view.ts';
+import { actionMenuButton } from './focus-targets.ts';
 import './documents.css';
 
 export interface EventsRecapProps extends WorkspaceEventsRecapProps {
@@ -148,7 +149,7 @@ export function EventsRecap({ workspace, onClose, download = downloadBlob, now =
   };
 
   return (
-    <Modal labelledBy={ids.title} onCancel={onClose} backdropCancels={false} width={1120} className="print-dialog recap-dialog">
+    <Modal labelledBy={ids.title} onCancel={onClose} backdropCancels={false} width={1120} className="print-dialog recap-dialog" fallbackFocus={actionMenuButton}>
       <div className="print-overlay recap-overlay" aria-label={translate('recap.page.aria')} role="group">
         <div className="print-bar">
           <h2 id={ids.title} className="print-bar-title">

@@ -38,6 +38,21 @@ const drawnIds = (dialog: HTMLElement) =>
 const paths = (root: ParentNode) => [...root.querySelectorAll('path')].map((p) => p.getAttribute('d'));
 
 describe('print preview', () => {
+  it('gives the focus to the action menu button on closing when the entry that opened it is gone', async () => {
+    const menuButton = document.body.appendChild(document.createElement('button'));
+    menuButton.dataset.visite = 'menu-actions';
+    const entry = document.body.appendChild(document.createElement('button'));
+    entry.focus();
+    const ws = testWorkspace({ document: example, view: { dialog: 'print' } });
+    const view = render(<PrintPreview workspace={ws.api} onClose={() => undefined} print={() => undefined} now={() => NOW} />);
+    // The menu closed when its entry was chosen.
+    entry.remove();
+    view.unmount();
+    await Promise.resolve();
+    expect(document.activeElement).toBe(menuButton);
+    menuButton.remove();
+  });
+
   it('heads the sheet with the dossier, the long date, and counts the persons in the footer', () => {
     const { dialog } = previewOf(example);
     expect(dialog.querySelector('.print-overlay')?.getAttribute('data-visite')).toBe('apercu-impression');

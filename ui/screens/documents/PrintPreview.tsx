@@ -16,6 +16,7 @@ import {
 import { Modal, useLocaleRender } from '../kit/index.ts';
 import type { PrintPreviewProps as WorkspacePrintPreviewProps } from '../workspace/contracts.ts';
 import { longDate, printPage } from './print-page.ts';
+import { actionMenuButton } from './focus-targets.ts';
 import './documents.css';
 
 /** Height of a legend sample's box; its width is the sample's own (30 when it has none). */
@@ -105,7 +106,7 @@ export function PrintPreview({ workspace, onClose, print = printPage, now = Date
   };
 
   return (
-    <Modal labelledBy="print-title" onCancel={onClose} backdropCancels={false} width={1120} className="print-dialog">
+    <Modal labelledBy="print-title" onCancel={onClose} backdropCancels={false} width={1120} className="print-dialog" fallbackFocus={actionMenuButton}>
       <div className="print-overlay" data-visite="apercu-impression">
         <div className="print-bar no-print">
           <h2 id="print-title" className="print-bar-title">
