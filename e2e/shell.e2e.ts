@@ -202,6 +202,8 @@ describe.skipIf(!existsSync(shellBinary))('desktop shell native dialogs', () => 
     ],
     ['dialog.save', `window.webkit.messageHandlers.vididezida.postMessage({ cmd: 'dialog.save', args: { defaultPath: 'dossier.json' } });`],
     ['dialog.open for a folder', `window.webkit.messageHandlers.vididezida.postMessage({ cmd: 'dialog.open', args: { directory: true } });`],
+    // The print preview prints through the shell's print command: the system's print dialog must open.
+    ['webview.print', `window.webkit.messageHandlers.vididezida.postMessage({ cmd: 'webview.print' });`],
   ])('%s opens a native dialog', async (_what, script) => {
     const shell = await ShellSession.start();
     try {

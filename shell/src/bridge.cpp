@@ -65,7 +65,13 @@ std::string first_bad_argument(const Json& args, const std::vector<ArgSpec>& exp
 
 void Bridge::dispatch(std::string_view window_label, std::string_view message, const Reply& reply) const {
     Json parsed = Json::parse(message, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    if (parsed.is_discarded())
+        return reply(Error{"message invalide : objet {cmd, args} attendu"});
+    dispatch_json(window_label, std::move(parsed), reply);
+}
+
+void Bridge::dispatch_json(std::string_view window_label, Json parsed, const Reply& reply) const {
+    if (!parsed.is_object())
         return reply(Error{"message invalide : objet {cmd, args} attendu"});
     const auto cmd = parsed.find("cmd");
     if (cmd == parsed.end() || !cmd->is_string())
@@ -75,7 +81,7 @@ void Bridge::dispatch(std::string_view window_label, std::string_view message, c
     if (const auto a = parsed.find("args"); a != parsed.end() && !a->is_null()) {
         if (!a->is_object())
             return reply(Error{"message invalide : args doit être un objet"});
-        args = *a;
+        args = std::move(*a);
     }
 
     const auto command = commands_.find(name);

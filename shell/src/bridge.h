@@ -60,6 +60,9 @@ public:
 
     // Parses, checks and runs one message from the window; reply is called exactly once.
     void dispatch(std::string_view window_label, std::string_view message, const Reply& reply) const;
+    // The same for a message already read into JSON (its arguments are moved, never copied: a file's text may be
+    // large).
+    void dispatch_json(std::string_view window_label, Json message, const Reply& reply) const;
 
 private:
     struct Command {

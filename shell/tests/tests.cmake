@@ -72,3 +72,4 @@ add_test(NAME startup_without_display_says_so
                  $<TARGET_FILE:vididezida>)
 shell_test(navigation_test)
 shell_test(signed_release_test)
+shell_test(bridge_gtk_test)
