@@ -6,9 +6,28 @@
 export const PAGE_QUERIES = String.raw`
 if (!window.__vdz) {
   const collapse = (t) => (t || '').replace(/\s+/g, ' ').trim();
+  const named = (el) => !!(el.getAttribute('aria-label') || el.getAttribute('aria-labelledby'));
   const implicitRole = (el) => {
     const tag = el.tagName.toLowerCase();
-    if (tag === 'button') return 'button';
+    if (tag === 'button' || tag === 'summary') return 'button';
+    if (tag === 'section') return named(el) ? 'region' : '';
+    if (tag === 'aside') return 'complementary';
+    if (tag === 'nav') return 'navigation';
+    if (tag === 'article') return 'article';
+    if (tag === 'form') return named(el) ? 'form' : '';
+    if (tag === 'fieldset') return 'group';
+    if (tag === 'ul' || tag === 'ol') return 'list';
+    if (tag === 'li') return 'listitem';
+    if (tag === 'img') return el.getAttribute('alt') === '' ? 'presentation' : 'img';
+    if (tag === 'table') return 'table';
+    if (tag === 'tr') return 'row';
+    if (tag === 'th') return 'columnheader';
+    if (tag === 'td') return 'cell';
+    if (tag === 'option') return 'option';
+    if (tag === 'progress') return 'progressbar';
+    if (tag === 'hr') return 'separator';
+    if (tag === 'header' && !el.closest('article, aside, main, nav, section')) return 'banner';
+    if (tag === 'footer' && !el.closest('article, aside, main, nav, section')) return 'contentinfo';
     if (tag === 'a' && el.hasAttribute('href')) return 'link';
     if (/^h[1-6]$/.test(tag)) return 'heading';
     if (tag === 'textarea') return 'textbox';
@@ -21,7 +40,10 @@ if (!window.__vdz) {
       if (type === 'radio') return 'radio';
       if (type === 'submit' || type === 'button' || type === 'reset') return 'button';
       if (type === 'password') return 'password';
-      if (['text', 'email', 'search', 'tel', 'url', 'number'].includes(type)) return 'textbox';
+      if (type === 'range') return 'slider';
+      if (type === 'number') return 'spinbutton';
+      if (type === 'search') return el.hasAttribute('list') ? 'combobox' : 'searchbox';
+      if (['text', 'email', 'tel', 'url'].includes(type)) return el.hasAttribute('list') ? 'combobox' : 'textbox';
     }
     return '';
   };

@@ -57,8 +57,25 @@ export class ShellDriver implements AppDriver {
 
   async fill(label: Name, text: string): Promise<void> {
     const id = await this.must(`field "${String(label)}"`, () => this.findField(label));
-    await this.session.request('POST', `/element/${id}/clear`, {});
-    await this.session.request('POST', `/element/${id}/value`, { text });
+    const element = { [ELEMENT_KEY]: id };
+    await this.session.executeScript("arguments[0].scrollIntoView({ block: 'center' }); return true;", [element]);
+    try {
+      await this.session.request('POST', `/element/${id}/clear`, {});
+      await this.session.request('POST', `/element/${id}/value`, { text });
+    } catch {
+      // WebKit's driver calls some fields not interactable (inside a panel that is still sliding in): empty the
+      // field the way React hears it, then type into it as keys.
+      await this.session.executeScript(
+        `const field = arguments[0];
+         field.focus();
+         const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+         Object.getOwnPropertyDescriptor(prototype, 'value').set.call(field, '');
+         field.dispatchEvent(new Event('input', { bubbles: true }));
+         return true;`,
+        [element],
+      );
+      await this.type(text);
+    }
   }
 
   async selectOption(label: Name, option: string): Promise<void> {
