@@ -37,6 +37,16 @@ function draw(services: FakeServices = fakeServices(), props: Partial<SettingsPa
 
 const card = (title: string) => screen.getByRole('region', { name: title });
 
+type User = ReturnType<typeof draw>['user'];
+
+/** Opens the passphrase form and fills its three fields. */
+async function fillChangeForm(user: User, current: string, next: string, confirmation = next): Promise<void> {
+  await user.click(screen.getByRole('button', { name: 'Changer le mot de passe…' }));
+  await user.type(screen.getByLabelText('Mot de passe actuel'), current);
+  await user.type(screen.getByLabelText(translate('reglages.coffre.nouveauMdpMin8')), next);
+  await user.type(screen.getByLabelText('Confirmer le mot de passe'), confirmation);
+}
+
 beforeEach(() => {
   localStorage.clear();
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
@@ -111,10 +121,7 @@ describe('password lock', () => {
   ])('refuses %s and keeps the old passphrase', async (_what, current, next, confirmation, key) => {
     const services = fakeServices();
     const { user } = draw(services);
-    await user.click(screen.getByRole('button', { name: 'Changer le mot de passe…' }));
-    await user.type(screen.getByLabelText('Mot de passe actuel'), current);
-    await user.type(screen.getByLabelText(translate('reglages.coffre.nouveauMdpMin8')), next);
-    await user.type(screen.getByLabelText('Confirmer le mot de passe'), confirmation);
+    await fillChangeForm(user, current, next, confirmation);
     await user.click(screen.getByRole('button', { name: 'Changer le mot de passe' }));
     expect((await within(vaultCard()).findByRole('alert')).textContent).toBe(translate(key));
     expect(services.state.passphrase).toBe(FAKE_PASSPHRASE);
@@ -123,10 +130,7 @@ describe('password lock', () => {
   it('changes the passphrase, closes the form and gives focus back to its button', async () => {
     const services = fakeServices();
     const { user } = draw(services);
-    await user.click(screen.getByRole('button', { name: 'Changer le mot de passe…' }));
-    await user.type(screen.getByLabelText('Mot de passe actuel'), FAKE_PASSPHRASE);
-    await user.type(screen.getByLabelText(translate('reglages.coffre.nouveauMdpMin8')), 'nouvelle-phrase-1');
-    await user.type(screen.getByLabelText('Confirmer le mot de passe'), 'nouvelle-phrase-1');
+    await fillChangeForm(user, FAKE_PASSPHRASE, 'nouvelle-phrase-1');
     await user.click(screen.getByRole('button', { name: 'Changer le mot de passe' }));
     await waitFor(() => expect(services.state.passphrase).toBe('nouvelle-phrase-1'));
     await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Changer le mot de passe…' })));
@@ -137,10 +141,7 @@ describe('password lock', () => {
     let fail!: (error: Error) => void;
     services.vault.changePassphrase = () => new Promise((_resolve, reject) => (fail = reject));
     const { user } = draw(services);
-    await user.click(screen.getByRole('button', { name: 'Changer le mot de passe…' }));
-    await user.type(screen.getByLabelText('Mot de passe actuel'), FAKE_PASSPHRASE);
-    await user.type(screen.getByLabelText(translate('reglages.coffre.nouveauMdpMin8')), 'nouvelle-phrase-1');
-    await user.type(screen.getByLabelText('Confirmer le mot de passe'), 'nouvelle-phrase-1');
+    await fillChangeForm(user, FAKE_PASSPHRASE, 'nouvelle-phrase-1');
     await user.click(screen.getByRole('button', { name: 'Changer le mot de passe' }));
     const busy = screen.getByRole('button', { name: translate('reglages.coffre.occupe.chiffrement') }) as HTMLButtonElement;
     expect(busy.disabled).toBe(true);
@@ -195,10 +196,7 @@ describe('password lock', () => {
     });
     services.vault.changePassphrase = change;
     const { user, seen } = draw(services);
-    await user.click(screen.getByRole('button', { name: 'Changer le mot de passe…' }));
-    await user.type(screen.getByLabelText('Mot de passe actuel'), FAKE_PASSPHRASE);
-    await user.type(screen.getByLabelText(translate('reglages.coffre.nouveauMdpMin8')), 'nouvelle-phrase-1');
-    await user.type(screen.getByLabelText('Confirmer le mot de passe'), 'nouvelle-phrase-1');
+    await fillChangeForm(user, FAKE_PASSPHRASE, 'nouvelle-phrase-1');
     const replace = screen.getByRole('checkbox', { name: /Remplacer aussi la clé de chiffrement/ });
     expect(vaultCard().textContent).not.toContain(translate('reglages.coffre.remplacerCle.code'));
     await user.click(replace);
@@ -216,10 +214,7 @@ describe('password lock', () => {
       throw new Error('disque plein');
     };
     const { user } = draw(services);
-    await user.click(screen.getByRole('button', { name: 'Changer le mot de passe…' }));
-    await user.type(screen.getByLabelText('Mot de passe actuel'), FAKE_PASSPHRASE);
-    await user.type(screen.getByLabelText(translate('reglages.coffre.nouveauMdpMin8')), 'nouvelle-phrase-1');
-    await user.type(screen.getByLabelText('Confirmer le mot de passe'), 'nouvelle-phrase-1');
+    await fillChangeForm(user, FAKE_PASSPHRASE, 'nouvelle-phrase-1');
     await user.click(screen.getByRole('checkbox', { name: /Remplacer aussi la clé de chiffrement/ }));
     await user.click(screen.getByRole('button', { name: 'Changer le mot de passe' }));
     expect((await screen.findByRole('dialog')).textContent).toContain('CODEA-VANTL-APANN');
