@@ -7,7 +7,10 @@ import type { GenogramDocument, PersonNode } from '../../model/index.ts';
 import type { CanvasController, WorkspaceView } from '../workspace/contracts.ts';
 import { testWorkspace, type TestWorkspaceOptions } from '../workspace/test-workspace.ts';
 import { GenogramCanvas } from './GenogramCanvas.tsx';
+import { giveElementsASize } from './test-viewport.ts';
 
+
+giveElementsASize();
 /** Sizes as the canvas would have measured them (happy-dom measures nothing; unmeasured symbols stay hidden). */
 function measuredSizes(document: GenogramDocument): Map<string, { width: number; height: number }> {
   return new Map(document.nodes.map((n) => [n.id, n.type === 'union' ? { width: 24, height: 24 } : { width: 60, height: 78 }]));

@@ -4,7 +4,9 @@
 import {
   Background,
   BackgroundVariant,
+  ControlButton,
   Controls,
+  getViewportForBounds,
   ReactFlow,
   ReactFlowProvider,
   useReactFlow,
@@ -50,6 +52,14 @@ function ariaLabels() {
     'controls.fitView.ariaLabel': translate('canevas.toutVoir'),
     'controls.interactive.ariaLabel': translate('canevas.commandes'),
   };
+}
+
+function FitIcon() {
+  return (
+    <svg viewBox="0 0 32 30" aria-hidden="true" focusable="false">
+      <path d="M3.7 4.6c0-.5.4-.9.9-.9h5.2V0H4.7C2.1 0 0 2.1 0 4.6v5.2h3.7V4.6zM27.4 0h-5.2v3.7h5.2c.5 0 1 .4 1 .9v5.2H32V4.6C32 2.1 29.9 0 27.4 0zm.9 24.8c0 .5-.4.9-.9.9h-5.2v3.8h5.2c2.6 0 4.6-2.1 4.6-4.7v-5.1h-3.7v5.1zM4.6 25.8c-.5 0-.9-.4-.9-.9v-5.1H0v5.1c0 2.6 2.1 4.7 4.7 4.7h5.1v-3.8H4.6z" />
+    </svg>
+  );
 }
 
 function CanvasView({ workspace, children }: GenogramCanvasProps) {
@@ -147,6 +157,41 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
     [],
   );
 
+
+  // The whole genogram in view, never enlarged past its natural size. Computed from every node the canvas holds,
+  // drawn or not (only what is in view is drawn, so the library's own fitting would see only that).
+  const allIds = useRef<string[]>([]);
+  allIds.current = nodes.map((n) => n.id);
+  const fitAll = useCallback(
+    (durationMs = 0): boolean => {
+      const root = wrapper.current;
+      const ids = allIds.current;
+      if (!root || ids.length === 0 || root.clientWidth === 0 || root.clientHeight === 0) return false;
+      const bounds = flow.getNodesBounds(ids);
+      const viewport = getViewportForBounds(bounds, root.clientWidth, root.clientHeight, ZOOM_LIMITS.min, FIT_VIEW_OPTIONS.maxZoom, FIT_VIEW_OPTIONS.padding);
+      void flow.setViewport(viewport, { duration: durationMs });
+      return true;
+    },
+    [flow],
+  );
+  const fitted = useRef(false);
+  const hasNodes = nodes.length > 0;
+  useEffect(() => {
+    if (fitted.current || !hasNodes) return undefined;
+    let frames = FOCUS_FRAMES;
+    let frame = 0;
+    const attempt = () => {
+      if (fitAll()) fitted.current = true;
+      else if (frames-- > 0) frame = requestAnimationFrame(attempt);
+    };
+    attempt();
+    return () => {
+      cancelAnimationFrame(frame);
+      // The canvas library forgets its view when it is taken down (as a strict development render does): fit again.
+      fitted.current = false;
+    };
+  }, [hasNodes, fitAll]);
+
   useEffect(() => {
     const focusNode = (id: string, framesLeft = FOCUS_FRAMES) => {
       const root = wrapper.current;
@@ -165,9 +210,9 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
     return ops().registerCanvas({
       centreOn: (point, zoom, durationMs) => void flow.setCenter(point.x, point.y, { zoom, duration: durationMs }),
       focusNode: (id) => focusNode(id),
-      fitView: () => void flow.fitView(FIT_VIEW_OPTIONS),
+      fitView: () => void fitAll(300),
     });
-  }, [flow]);
+  }, [flow, fitAll]);
 
   const labels = useMemo(ariaLabels, [locale]);
   const linkMode = workspace.view.pendingLink !== null;
@@ -187,8 +232,6 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
           onNodeDoubleClick={onNodeDoubleClick}
           onEdgeClick={onEdgeClick}
           onPaneClick={onPaneClick}
-          fitView
-          fitViewOptions={FIT_VIEW_OPTIONS}
           minZoom={ZOOM_LIMITS.min}
           maxZoom={ZOOM_LIMITS.max}
           panOnScroll
@@ -213,7 +256,11 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
           ariaLabelConfig={labels}
         >
           <Background variant={BackgroundVariant.Dots} gap={22} size={1.4} color="#c5cfd9" />
-          <Controls showInteractive={false} fitViewOptions={FIT_VIEW_OPTIONS} position="bottom-right" />
+          <Controls showInteractive={false} showFitView={false} position="bottom-right">
+            <ControlButton className="react-flow__controls-fitview" onClick={() => fitAll(300)} title={labels['controls.fitView.ariaLabel']} aria-label={labels['controls.fitView.ariaLabel']}>
+              <FitIcon />
+            </ControlButton>
+          </Controls>
           {children}
         </ReactFlow>
       </div>

@@ -11,7 +11,10 @@ import { createFlowConverter } from './canvas-elements.ts';
 import { GenogramCanvas } from './GenogramCanvas.tsx';
 import { LinkStrokes } from './RelationEdge.tsx';
 import { displayedFromDrawing } from './test-displayed.ts';
+import { giveElementsASize } from './test-viewport.ts';
 
+
+giveElementsASize();
 const SHAPES = new Set(['path', 'line', 'rect', 'circle', 'polygon', 'g', 'clipPath']);
 /** Attributes that say where and how a shape is drawn. Ids and references differ on purpose (see dom-ids.ts). */
 const GEOMETRY = ['d', 'points', 'x', 'y', 'x1', 'y1', 'x2', 'y2', 'width', 'height', 'rx', 'cx', 'cy', 'r', 'transform'];

@@ -4,6 +4,7 @@
 // The converter remembers what it made: a node or link whose own records did not change is handed back as the very
 // same object, so the canvas library and the memoised components leave it alone. Selecting a person, typing a name
 // or dragging one symbol thus redraws that symbol and the lines that touch it, not the whole genogram.
+import { Position, type NodeHandle } from '@xyflow/react';
 import {
   LINK_LAYER_ORDER,
   buildDrawingIndex,
@@ -42,6 +43,23 @@ export interface FlowElements {
 }
 
 type Size = { readonly width: number; readonly height: number };
+
+/**
+ * Where the canvas library may attach lines, given with the node rather than measured on screen: only what is in view
+ * is drawn, and a line to a symbol out of view must still be drawn. Lines are drawn from the symbols' anchors
+ * (ui/render), never from these points.
+ */
+const PERSON_POINTS: NodeHandle[] = [
+  { id: null, type: 'source', position: Position.Bottom, x: 30, y: 60, width: 1, height: 1 },
+  { id: null, type: 'target', position: Position.Top, x: 30, y: 0, width: 1, height: 1 },
+];
+const UNION_POINTS: NodeHandle[] = [
+  { id: null, type: 'source', position: Position.Bottom, x: 12, y: 24, width: 1, height: 1 },
+  { id: null, type: 'target', position: Position.Top, x: 12, y: 0, width: 1, height: 1 },
+];
+/** Size of a card before it is measured (the symbol and one line of name). */
+const PERSON_NOMINAL = { width: 60, height: 78 } as const;
+const UNION_NOMINAL = { width: 24, height: 24 } as const;
 
 function knownSize(node: DisplayedNode): Size | undefined {
   const { width, height } = node;
@@ -98,6 +116,9 @@ function personNode(person: DisplayedPerson, previous: PersonFlowNode | undefine
     ...(size ? { measured: size } : {}),
     id: person.id,
     type: 'genogram',
+    handles: PERSON_POINTS,
+    initialWidth: PERSON_NOMINAL.width,
+    initialHeight: PERSON_NOMINAL.height,
     position: person.position,
     data,
     selected: display.selected,
@@ -130,6 +151,9 @@ function unionNode(union: DisplayedUnion, previous: UnionFlowNode | undefined, s
     ...(size ? { measured: size } : {}),
     id: union.id,
     type: 'union',
+    handles: UNION_POINTS,
+    initialWidth: UNION_NOMINAL.width,
+    initialHeight: UNION_NOMINAL.height,
     position: union.position,
     data: dimmed ? { estompe: true } : {},
     ariaLabel: union.display.description,

@@ -8,7 +8,10 @@ import { GenogramCanvas } from '../canvas/GenogramCanvas.tsx';
 import type { WorkspaceView } from '../workspace/contracts.ts';
 import { testWorkspace, type TestWorkspaceOptions } from '../workspace/test-workspace.ts';
 import { Halo, nextGender, visibleHaloGroups, type HaloGroup, type HaloState } from './Halo.tsx';
+import { giveElementsASize } from '../canvas/test-viewport.ts';
 
+
+giveElementsASize();
 function mountHalo(document: GenogramDocument, view: Partial<WorkspaceView>, options: Omit<TestWorkspaceOptions, 'document' | 'view'> = {}) {
   const ws = testWorkspace({ document, view, ...options });
   const user = userEvent.setup();

@@ -1,0 +1,311 @@
+// The genogram canvas, the person halo and link mode in Chromium, over the real workspace controller on a test
+// page: a three-generation family drawn from a single patient with the halo alone (by mouse, then by keyboard
+// alone), link mode for a conflict and an abuse with its direction, pin, drag and fold; axe with the halo open and
+// in link mode; the example family on the canvas beside its printed document under artifacts/screens/.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { BrowserContext, Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { CANVAS, clickSymbol, completeLinkOn, drawnLinkIds, haloAction, linkModeText, startLinkMode, waitForPersonCount } from './app/canvas.ts';
+import { poll, PlaywrightDriver, seriousViolations } from './app/index.ts';
+import { addRelative, selectPerson, WORKSPACE } from './app/workspace.ts';
+import { launchChromiumContext } from './chromium.ts';
+import { startStaticHost, type StaticHost } from './webhost-harness.ts';
+
+interface StoredPerson {
+  id: string;
+  position: { x: number; y: number };
+  data: { metadata: { identity: { firstName: string; gender: string }; pinned: boolean } };
+}
+interface StoredLink {
+  id: string;
+  source: string;
+  target: string;
+  data: { structuralType: string; emotionalType?: string; direction?: string };
+}
+
+let out: string;
+let host: StaticHost;
+let context: BrowserContext;
+let profile: string;
+
+beforeAll(async () => {
+  out = mkdtempSync(join(tmpdir(), 'duredivoru-canvas-page-'));
+  await build({
+    configFile: false,
+    logLevel: 'warn',
+    publicDir: false,
+    define: { __APP_VERSION__: JSON.stringify('0.0.0-essai'), 'process.env.NODE_ENV': JSON.stringify('production') },
+    build: {
+      outDir: out,
+      emptyOutDir: true,
+      target: 'es2022',
+      minify: false,
+      cssCodeSplit: false,
+      lib: {
+        entry: fileURLToPath(new URL('./canvas-harness.tsx', import.meta.url)),
+        formats: ['es'],
+        fileName: () => 'harness.js',
+        cssFileName: 'harness',
+      },
+      rollupOptions: { external: [] },
+    },
+  });
+  writeFileSync(
+    join(out, 'index.html'),
+    '<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Schéma</title>' +
+      '<link rel="stylesheet" href="/harness.css"></head>' +
+      '<body><div id="racine"></div><script type="module" src="/harness.js"></script></body></html>',
+  );
+  host = await startStaticHost(out);
+  profile = mkdtempSync(join(tmpdir(), 'duredivoru-canvas-profile-'));
+  ({ context } = await launchChromiumContext({ profile, locale: 'fr-FR', viewport: { width: 1400, height: 900 } }));
+}, 240_000);
+
+afterAll(async () => {
+  await context?.close().catch(() => undefined);
+  await host?.close();
+  if (out) rmSync(out, { recursive: true, force: true });
+  if (profile) rmSync(profile, { recursive: true, force: true });
+});
+
+async function openPage(query: string): Promise<{ page: Page; app: PlaywrightDriver }> {
+  const page = await context.newPage();
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.goto(`${host.origin}/?${query}`);
+  await page.waitForSelector('body[data-ready="oui"]', { state: 'attached' });
+  await page.waitForSelector('.react-flow__node-genogram');
+  const app = new PlaywrightDriver(page);
+  (app as unknown as { errors: string[] }).errors = errors;
+  return { page, app };
+}
+
+function documentOf(page: Page): Promise<{ nodes: StoredPerson[]; edges: StoredLink[] }> {
+  return page.evaluate(() => (window as unknown as { canvasHarness: { document(): never } }).canvasHarness.document());
+}
+
+async function personNamed(page: Page, firstName: string): Promise<StoredPerson> {
+  const person = (await documentOf(page)).nodes.find((n) => n.data?.metadata?.identity.firstName === firstName);
+  if (!person) throw new Error(`no person named ${firstName}`);
+  return person;
+}
+
+async function expectAccessible(page: Page): Promise<void> {
+  expect(await seriousViolations(page)).toEqual([]);
+}
+
+/** Waits until the layout has placed everyone: each generation on its row, 230 apart, the patient at (0, 0). */
+async function expectLaidOut(page: Page, rows: Record<string, number>): Promise<void> {
+  await poll('layout applied', async () => {
+    const doc = await documentOf(page);
+    const patient = doc.nodes.find((n) => n.id === 'patient')!;
+    return Object.entries(rows).every(([name, row]) => {
+      const person = doc.nodes.find((n) => n.data?.metadata?.identity.firstName === name);
+      return person !== undefined && person.position.y - patient.position.y === row * 230;
+    });
+  });
+}
+
+/** The family of the journeys, from the patient alone: parents, a brother, a partner and a child. */
+async function drawFamily(page: Page, app: PlaywrightDriver, keyboard: boolean): Promise<void> {
+  await selectPerson(app, 'patient', { keyboard });
+  await addRelative(app, 'Père', 'Jean', { keyboard });
+  await backToPatient(app, keyboard, 'ArrowDown');
+  await addRelative(app, 'Mère', 'Marie', { keyboard });
+  await backToPatient(app, keyboard, 'ArrowDown');
+  await addRelative(app, 'Frère', 'Paul', { keyboard });
+  await backToPatient(app, keyboard, null);
+  await addRelative(app, WORKSPACE.partner, 'Luc', { keyboard });
+  await backToPatient(app, keyboard, null);
+  // The patient has a union now: the child asks "Avec qui ?".
+  if (keyboard) {
+    await haloTab(app, WORKSPACE.child);
+    await app.press('Enter');
+    await app.waitFor('group', 'Avec qui ?');
+    await app.press('Enter');
+  } else {
+    await app.click('button', WORKSPACE.child);
+    await app.click('button', 'Avec Luc');
+  }
+  await app.waitFor('textbox', WORKSPACE.nameField);
+  await poll('name field focused', async () => (await app.focused()).name === WORKSPACE.nameField);
+  await app.type('Léa');
+  await app.press('Enter');
+  await app.waitForGone('textbox', WORKSPACE.nameField);
+  await waitForPersonCount(app, 6);
+  await expectLaidOut(page, { Jean: -1, Marie: -1, Paul: 0, Luc: 0, Léa: 1 });
+}
+
+async function haloTab(app: PlaywrightDriver, name: string): Promise<void> {
+  for (let i = 0; i < 60; i++) {
+    const focused = await app.focused();
+    if (focused.role === 'button' && focused.name === name) return;
+    await app.press('Tab');
+  }
+  throw new Error(`Tab never reached ${name}`);
+}
+
+/**
+ * The new relative is selected after its name is typed; the next one is added from the patient again: a click, or
+ * from the keyboard an arrow toward the patient (the selection follows the focus) and Enter for the halo.
+ */
+async function backToPatient(app: PlaywrightDriver, keyboard: boolean, arrow: string | null): Promise<void> {
+  if (!keyboard || arrow === null) {
+    if (keyboard) {
+      await app.evaluate(`[...document.querySelectorAll('.react-flow__node')].find((n) => n.getAttribute('data-id') === 'patient').focus();`);
+      await app.press('Enter');
+    } else await clickSymbol(app, 'patient');
+  } else {
+    await app.press(arrow);
+    await poll('patient focused', () => app.evaluate<boolean>(`return document.activeElement?.getAttribute('data-id') === 'patient';`));
+    await app.press('Enter');
+  }
+  await app.waitFor('toolbar', 'Actions sur la personne');
+  await poll('patient selected', () => app.evaluate<boolean>(`return window.canvasHarness.view().selectedPersonId === 'patient';`));
+}
+
+describe('canvas, halo and link mode in Chromium', () => {
+  it('draws a three-generation family with the halo by mouse, links it in link mode, pins, drags and folds', async () => {
+    const { page, app } = await openPage('famille=patient');
+    await drawFamily(page, app, false);
+    const jean = await personNamed(page, 'Jean');
+    const paul = await personNamed(page, 'Paul');
+    expect(jean.data.metadata.identity.gender).toBe('homme');
+    await app.screenshot('canevas-famille-souris');
+
+    // The halo is accessible, and so is its link menu.
+    await clickSymbol(app, 'patient');
+    await app.waitFor('toolbar', CANVAS.actions);
+    await expectAccessible(page);
+    await app.click('button', CANVAS.link);
+    await app.waitFor('group', CANVAS.linkMenu);
+    await app.screenshot('canevas-halo-menu-lien');
+    await expectAccessible(page);
+    await app.press('Escape');
+    await app.waitForGone('group', CANVAS.linkMenu);
+    expect((await app.focused()).name).toBe(CANVAS.link);
+
+    // A conflictual relation between the patient and her brother; the start person again is refused first.
+    await startLinkMode(app, 'Conflictuelle');
+    expect(await linkModeText(app)).toBe('Touchez la 2ᵉ personne à relier — Conflictuelle.');
+    await app.screenshot('canevas-mode-lien');
+    await expectAccessible(page);
+    await completeLinkOn(app, 'patient');
+    await poll('refusal shown', async () => (await linkModeText(app)) === 'Choisissez une autre personne que celle de départ.');
+    await completeLinkOn(app, paul.id);
+    await app.waitForGone('region', CANVAS.linkBar);
+    const conflict = (await documentOf(page)).edges.find((e) => e.data.emotionalType === 'conflictuelle')!;
+    expect([conflict.source, conflict.target].sort()).toEqual(['patient', paul.id].sort());
+    await poll('conflict drawn', async () => (await drawnLinkIds(app)).includes(conflict.id));
+
+    // Physical violence suffered by the patient from her father: the arrow points at her.
+    await clickSymbol(app, 'patient');
+    await startLinkMode(app, 'Violence physique', 'Victime');
+    await completeLinkOn(app, jean.id);
+    await app.waitForGone('region', CANVAS.linkBar);
+    const abuse = (await documentOf(page)).edges.find((e) => e.data.emotionalType === 'violence-physique')!;
+    expect([abuse.source, abuse.target, abuse.data.direction]).toEqual([jean.id, 'patient', 'aToB']);
+    await app.screenshot('canevas-liens-traces');
+
+    // Pin the brother, then drag him: he stays where he is put.
+    await clickSymbol(app, paul.id);
+    await haloAction(app, CANVAS.pin);
+    await poll('pinned', async () => (await personNamed(page, 'Paul')).data.metadata.pinned === true);
+    await app.waitFor('button', CANVAS.unpin);
+    const before = (await personNamed(page, 'Paul')).position;
+    const symbol = (await page
+      .locator('.react-flow__node-genogram')
+      .evaluateAll((nodes, id) => {
+        const node = nodes.find((n) => n.getAttribute('data-id') === id)!;
+        const r = node.querySelector('.dd-person__box')!.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+      }, paul.id))!;
+    await page.mouse.move(symbol.x, symbol.y);
+    await page.mouse.down();
+    for (let step = 1; step <= 8; step++) await page.mouse.move(symbol.x + step * 12, symbol.y + step * 3);
+    await page.mouse.up();
+    await poll('moved', async () => (await personNamed(page, 'Paul')).position.x > before.x + 40);
+
+    // Fold the branch hanging from the partner (the partner and the child hold to the family only through her).
+    const foldable = await page.evaluate(() => {
+      const doc = (window as unknown as { canvasHarness: { document(): { nodes: { id: string; type: string }[] } } }).canvasHarness.document();
+      return doc.nodes.filter((n) => n.type === 'genogram').map((n) => n.id);
+    });
+    let folded = false;
+    for (const id of foldable) {
+      await clickSymbol(app, id);
+      await app.waitFor('toolbar', CANVAS.actions);
+      if (await app.isVisible('button', CANVAS.fold)) {
+        const drawnBefore = await page.locator('.react-flow__node-genogram').count();
+        await haloAction(app, CANVAS.fold);
+        await poll('branch folded', async () => (await page.locator('.react-flow__node-genogram').count()) < drawnBefore);
+        await app.screenshot('canevas-branche-repliee');
+        folded = true;
+        break;
+      }
+    }
+    expect(folded).toBe(true);
+    expect((app as unknown as { errors: string[] }).errors).toEqual([]);
+    await page.close();
+  });
+
+  it('does the same with the keyboard alone', async () => {
+    const { page, app } = await openPage('famille=patient');
+    await app.evaluate(`document.querySelector('.react-flow__node[data-id="patient"]').focus();`);
+    await drawFamily(page, app, true);
+    const jean = await personNamed(page, 'Jean');
+
+    // Link mode from the keyboard: the kind chosen, the focus waits on the patient; Up goes to a parent, Enter.
+    await backToPatient(app, true, null);
+    await startLinkMode(app, 'Violence physique', 'Victime', { keyboard: true });
+    await poll('focus on the start person', () => app.evaluate<boolean>(`return document.activeElement?.getAttribute('data-id') === 'patient';`));
+    await app.press('ArrowUp');
+    const parentId = await app.evaluate<string>(`return document.activeElement.getAttribute('data-id');`);
+    expect([jean.id, (await personNamed(page, 'Marie')).id]).toContain(parentId);
+    await completeLinkOn(app, parentId, { keyboard: true });
+    await app.waitForGone('region', CANVAS.linkBar);
+    const abuse = (await documentOf(page)).edges.find((e) => e.data.emotionalType === 'violence-physique')!;
+    expect([abuse.source, abuse.target, abuse.data.direction]).toEqual([parentId, 'patient', 'aToB']);
+
+    // Escape leaves link mode without a link.
+    await backToPatient(app, true, null);
+    await startLinkMode(app, 'Proche', null, { keyboard: true });
+    await app.press('Escape');
+    await app.waitForGone('region', CANVAS.linkBar);
+    expect((await documentOf(page)).edges.some((e) => e.data.emotionalType === 'proche')).toBe(false);
+
+    // Pin from the toolbar.
+    await backToPatient(app, true, null);
+    await haloAction(app, CANVAS.pin, { keyboard: true });
+    await poll('patient pinned', async () => (await documentOf(page)).nodes.find((n) => n.id === 'patient')!.data.metadata.pinned);
+    expect((app as unknown as { errors: string[] }).errors).toEqual([]);
+    await page.close();
+  });
+
+  it('shows the example family on the canvas beside its printed document', async () => {
+    const { page, app } = await openPage('famille=exemple&comparer=1');
+    await page.waitForSelector('.harness-printed svg');
+    await poll('links drawn', async () => (await drawnLinkIds(app)).length > 5);
+    await page.waitForTimeout(300);
+    await app.screenshot('canevas-exemple-et-document');
+    await expectAccessible(page);
+    // Every person of the document is on the canvas at the same place.
+    const placed = await page.evaluate(() => {
+      const canvas: Record<string, string> = {};
+      for (const node of document.querySelectorAll('.react-flow__node-genogram')) canvas[node.getAttribute('data-id')!] = (node as HTMLElement).style.transform;
+      const printed: Record<string, string> = {};
+      for (const group of document.querySelectorAll('.harness-printed [data-node]')) printed[group.getAttribute('data-node')!] = group.getAttribute('transform')!;
+      return { canvas, printed };
+    });
+    expect(Object.keys(placed.printed).length).toBeGreaterThan(5);
+    for (const [id, transform] of Object.entries(placed.printed)) {
+      const [, x, y] = /translate\(([-\d.]+) ([-\d.]+)\)/.exec(transform)!;
+      expect(placed.canvas[id], id).toBe(`translate(${x}px,${y}px)`);
+    }
+    await page.close();
+  });
+});
