@@ -10,3 +10,6 @@ await runStorageBench();
 // The workspace in Chromium on the built interface (dist/, built by `make bench` first).
 const { runWorkspaceBrowserBench } = await import('./browser/workspace.bench.ts');
 await runWorkspaceBrowserBench();
+// Panning and zooming a 500-person genogram on the canvas, frame by frame, in Chromium.
+const { runCanvasFramesBench } = await import('./browser/canvas-frames.bench.ts');
+await runCanvasFramesBench();

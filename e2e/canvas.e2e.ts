@@ -288,6 +288,9 @@ describe('canvas, halo and link mode in Chromium', () => {
 
   it('shows the example family on the canvas beside its printed document', async () => {
     const { page, app } = await openPage('famille=exemple&comparer=1');
+    // Wide enough for the whole family on the canvas half at the least zoom (0.5).
+    await page.setViewportSize({ width: 2800, height: 1100 });
+    await page.getByRole('button', { name: 'Voir tout le schéma' }).click();
     await page.waitForSelector('.harness-printed svg');
     await poll('links drawn', async () => (await drawnLinkIds(app)).length > 5);
     await page.waitForTimeout(300);
