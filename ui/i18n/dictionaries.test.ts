@@ -10,6 +10,7 @@ const dictionaries: [string, Dictionary][] = [
 ];
 
 const PLURAL_BASES = [
+  'accueil.recherche.resultats',
   'apercu.pied',
   'canevas.supprimer.confirmeAvecLiens',
   'canevas.supprimerLien.confirmeAvecCascade',
