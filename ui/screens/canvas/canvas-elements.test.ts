@@ -112,3 +112,22 @@ describe('canvas elements from the displayed document', () => {
     expect(edges.map((e) => e.id)).toEqual(['p']);
   });
 });
+
+describe('canvas elements and the interface language', () => {
+  it('writes the line texts of the new language when it changes', async () => {
+    const { setLocale } = await import('../../i18n/index.ts');
+    const convert = createFlowConverter();
+    const displayed = displayedFromDrawing(nodes, links);
+    const french = convert(displayed, undefined, { person: 'personne', union: 'point d’union', household: 'foyer', link: 'trait' });
+    const label = (elements: typeof french) => elements.edges.find((e) => e.id === 'inc')!.data!.drawing.label!.lines.join(' ');
+    expect(label(french)).toBe('depuis 1958');
+    try {
+      setLocale('en');
+      const english = convert(displayed, undefined, { person: 'person', union: 'union point', household: 'household', link: 'line' });
+      expect(label(english)).toBe('since 1958');
+      expect(english.nodes.find((n) => n.type === 'genogram')!.domAttributes).toEqual({ 'aria-roledescription': 'person' });
+    } finally {
+      setLocale('fr');
+    }
+  });
+});

@@ -303,9 +303,10 @@ export function createFlowConverter(): FlowConverter {
   return (displayed, measured = NO_SIZES, roles = ENGLISH_ROLES) => {
     if (last && last.displayed === displayed && last.measured === measured && last.roles === roles) return last.result;
     if (last && last.roles !== roles) {
-      // Another language: every element carries new role names.
+      // Another language: every element carries new role names, and lines new texts ("m", "d", "since"…).
       nodeCache = new Map();
       edgeCache = new Map();
+      drawingCache = new Map();
     }
     const nodes: CanvasFlowNode[] = [];
     const nextNodes = new Map<string, CanvasFlowNode>();
