@@ -96,6 +96,11 @@ export class ShellSession {
     }
   }
 
+  /** The process id of the driver (xvfb-run), whose descendants are the driver, the shell and its web processes. */
+  get driverPid(): number | undefined {
+    return this.driver.pid;
+  }
+
   private send(method: string, path: string, body?: unknown): Promise<unknown> {
     return command(this.base, method, `/session/${this.id}${path}`, body);
   }

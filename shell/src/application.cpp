@@ -87,11 +87,9 @@ double ms_since_process_start() {
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer user_data) {
     auto* app = static_cast<App*>(user_data);
-    if (event == WEBKIT_LOAD_FINISHED && app->trace_startup) {
-        std::fprintf(stderr, "vididezida: page chargée %.0f ms après le lancement\n",
-                     ms_since_process_start());
-        app->trace_startup = false;
-    }
+    // Traced at every load: the first gives the start-up time, later ones show the interface loaded again.
+    if (event == WEBKIT_LOAD_FINISHED && app->trace_startup)
+        std::fprintf(stderr, "vididezida: page chargée %.0f ms après le lancement\n", ms_since_process_start());
 }
 
 // The window shows the interface and nothing else. blob: and data: addresses (how the page offers files) become
@@ -148,10 +146,11 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 }
 
 // Turns off what would let the page reach the network behind the content security policy's back: DNS prefetching,
-// preconnection (from <link rel=preconnect> and from hovering or clicking a link), hyperlink auditing (<a ping>).
+// preconnection (from <link rel=preconnect> and from hovering or clicking a link), prefetching. Hyperlink auditing
+// (<a ping>) has no switch left in this WebKit (its setting does nothing): the policy's connect-src governs it,
+// which the shell's loopback test checks.
 void close_side_channels(WebKitSettings* settings) {
     webkit_settings_set_enable_dns_prefetching(settings, FALSE);
-    webkit_settings_set_enable_hyperlink_auditing(settings, FALSE);
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(features, i);
