@@ -52,6 +52,14 @@ describe.skipIf(!shellBuilt())('home and settings in the desktop shell', () => {
     await app.waitForText(/Les nouvelles versions sont annoncées par courriel/);
     expect(await app.isVisible('button', SETTINGS.checkUpdates)).toBe(false);
     await app.screenshot('reglages');
+
+    // The licence texts come from the shell's own assets, in a dialog: the view stays on the interface.
+    await app.click('button', 'Voir les textes des licences');
+    await app.waitFor('dialog', 'Textes des licences');
+    await app.waitForText(/Bibliothèques libres de Duredivoru/);
+    await app.screenshot('reglages-licences');
+    await app.click('button', 'Fermer');
+    expect(await session!.url()).not.toContain('licences');
   });
 });
 

@@ -19,8 +19,6 @@ export function CreateForm({ onCreated, onClose }: CreateFormProps) {
   const [creating, setCreating] = useState(false);
   const [failed, setFailed] = useState(false);
   const titleId = useId();
-  const firstId = useId();
-  const lastId = useId();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -61,29 +59,8 @@ export function CreateForm({ onCreated, onClose }: CreateFormProps) {
         {translate('accueil.form.titre')}
       </h2>
       <div className="home-create-fields">
-        <div className="home-field">
-          <label htmlFor={firstId}>{translate('accueil.form.prenom')}</label>
-          <input
-            id={firstId}
-            className="home-input"
-            autoComplete="off"
-            spellCheck={false}
-            autoFocus
-            value={firstName}
-            onChange={(event) => setFirstName(event.target.value)}
-          />
-        </div>
-        <div className="home-field">
-          <label htmlFor={lastId}>{translate('accueil.form.nom')}</label>
-          <input
-            id={lastId}
-            className="home-input"
-            autoComplete="off"
-            spellCheck={false}
-            value={lastName}
-            onChange={(event) => setLastName(event.target.value)}
-          />
-        </div>
+        <NameField label={translate('accueil.form.prenom')} value={firstName} onChange={setFirstName} autoFocus />
+        <NameField label={translate('accueil.form.nom')} value={lastName} onChange={setLastName} />
         <FuzzyDateField className="home-field" label={translate('accueil.form.naissance')} value={birthDate} onChange={setBirthDate} />
       </div>
       {failed && (
@@ -100,5 +77,16 @@ export function CreateForm({ onCreated, onClose }: CreateFormProps) {
         </button>
       </div>
     </form>
+  );
+}
+
+/** A name of the patient: never kept by the browser's form memory, never spell-checked. */
+function NameField({ label, value, onChange, autoFocus = false }: { label: string; value: string; onChange(text: string): void; autoFocus?: boolean }) {
+  const id = useId();
+  return (
+    <div className="home-field">
+      <label htmlFor={id}>{label}</label>
+      <input id={id} className="home-input" autoComplete="off" spellCheck={false} autoFocus={autoFocus} value={value} onChange={(event) => onChange(event.target.value)} />
+    </div>
   );
 }

@@ -199,12 +199,10 @@ export function HomeScreen({ onOpenRecord, onStartTour, onLockNow }: HomeScreenP
       void showMessage(translate('accueil.dossiers.suppressionEchec'));
     }
     await reload();
-    // The card and its button are gone: focus goes to the list rather than falling to the page.
-    if (alive.current && (!document.activeElement || document.activeElement === document.body || !document.activeElement.isConnected)) {
-      listHeading.current?.focus();
-    } else if (alive.current && document.activeElement?.closest(`[data-dossier="${CSS.escape(summary.id)}"]`)) {
-      listHeading.current?.focus();
-    }
+    // The card and its buttons are gone (or going): focus goes to the list rather than falling to the page.
+    const focused = document.activeElement;
+    const lost = !focused || focused === document.body || !focused.isConnected || !!focused.closest(`[data-dossier="${CSS.escape(summary.id)}"]`);
+    if (alive.current && lost) listHeading.current?.focus();
   };
 
   const startDuplicate = async (summary: PatientSummary) => {
@@ -323,7 +321,20 @@ export function HomeScreen({ onOpenRecord, onStartTour, onLockNow }: HomeScreenP
         </nav>
       </header>
 
-      {welcomeOpen && <WelcomeSlot onClose={() => { rememberWelcomeSeen(); setWelcomeOpen(false); }} onStartTour={onStartTour} />}
+      {welcomeOpen && (
+        <WelcomeSlot
+          onClose={() => {
+            rememberWelcomeSeen();
+            setWelcomeOpen(false);
+          }}
+          onStartTour={(section) => {
+            // A tour starts from the list: the settings and the guide make way for it.
+            setSettingsOpen(false);
+            setWelcomeOpen(false);
+            onStartTour(section);
+          }}
+        />
+      )}
 
       <main className="home-body">
         {settingsOpen ? (

@@ -1,7 +1,7 @@
 // The automatic backup folder: choose it (the native folder dialog in the desktop shell, the browser's directory
 // picker elsewhere), give the browser's permission again, or turn the backup off. Each button shows the state the
 // backup operation returns.
-import { useId, useState } from 'react';
+import { useId, useState, type ReactNode } from 'react';
 import { translate } from '../../i18n/index.ts';
 import type { BackupState } from '../../storage/index.ts';
 import { useServices } from '../root/services.ts';
@@ -31,62 +31,43 @@ export function BackupSection({ backup, onBackupChange }: BackupSectionProps) {
   const reauthorize = run(() => services.backup.reauthorizeBackupFolder());
   const disable = run(() => services.backup.disableBackup());
 
-  let body;
-  switch (backup.state) {
-    case 'unsupported':
-      body = <p>{translate('reglages.sauvegarde.indisponible')}</p>;
-      break;
-    case 'off':
-      body = (
-        <>
-          <p>{translate('reglages.sauvegarde.explication')}</p>
-          <div className="settings-buttons">
-            <button type="button" className="kit-button" disabled={busy} onClick={() => void choose()}>
-              {translate('reglages.sauvegarde.choisir')}
-            </button>
-          </div>
-        </>
-      );
-      break;
-    case 'ready':
-      body = (
-        <>
-          <p className="settings-ok">{translate('reglages.sauvegarde.active', { dossier: backup.folderName })}</p>
-          <p className="settings-note">{translate('reglages.sauvegarde.aide')}</p>
-          <div className="settings-buttons">
-            <button type="button" className="kit-button" disabled={busy} onClick={() => void choose()}>
-              {translate('reglages.sauvegarde.changer')}
-            </button>
-            <button type="button" className="kit-button settings-danger" disabled={busy} onClick={() => void disable()}>
-              {translate('reglages.sauvegarde.desactiver')}
-            </button>
-          </div>
-        </>
-      );
-      break;
-    case 'needs-permission':
-      body = (
-        <>
-          <p className="settings-warn">{translate('reglages.sauvegarde.enPause', { dossier: backup.folderName })}</p>
-          <div className="settings-buttons">
-            <button type="button" className="kit-button" disabled={busy} onClick={() => void reauthorize()}>
-              {translate('reglages.sauvegarde.reactiver')}
-            </button>
-            <button type="button" className="kit-button settings-danger" disabled={busy} onClick={() => void disable()}>
-              {translate('reglages.sauvegarde.desactiver')}
-            </button>
-          </div>
-        </>
-      );
-      break;
-  }
+  const disableButton = (
+    <button key="off" type="button" className="kit-button settings-danger" disabled={busy} onClick={() => void disable()}>
+      {translate('reglages.sauvegarde.desactiver')}
+    </button>
+  );
+  const button = (key: string, label: string, action: () => Promise<void>) => (
+    <button key={key} type="button" className="kit-button" disabled={busy} onClick={() => void action()}>
+      {translate(label)}
+    </button>
+  );
+
+  // Per state: the line that says it, its colour, a note, and the buttons it offers.
+  const views: Record<BackupState['state'], { text: string; className?: string; note?: string; buttons: ReactNode[] }> = {
+    unsupported: { text: translate('reglages.sauvegarde.indisponible'), buttons: [] },
+    off: { text: translate('reglages.sauvegarde.explication'), buttons: [button('choose', 'reglages.sauvegarde.choisir', choose)] },
+    ready: {
+      text: translate('reglages.sauvegarde.active', { dossier: backup.folderName }),
+      className: 'settings-ok',
+      note: translate('reglages.sauvegarde.aide'),
+      buttons: [button('choose', 'reglages.sauvegarde.changer', choose), disableButton],
+    },
+    'needs-permission': {
+      text: translate('reglages.sauvegarde.enPause', { dossier: backup.folderName }),
+      className: 'settings-warn',
+      buttons: [button('again', 'reglages.sauvegarde.reactiver', reauthorize), disableButton],
+    },
+  };
+  const view = views[backup.state];
 
   return (
     <section className="settings-card" aria-labelledby={titleId} aria-busy={busy}>
       <h3 id={titleId} className="settings-card-title">
         {translate('reglages.sauvegarde.titre')}
       </h3>
-      {body}
+      <p className={view.className}>{view.text}</p>
+      {view.note && <p className="settings-note">{view.note}</p>}
+      {view.buttons.length > 0 && <div className="settings-buttons">{view.buttons}</div>}
     </section>
   );
 }
