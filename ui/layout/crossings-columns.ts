@@ -15,7 +15,7 @@
  * segments need rounding errors well below 1; for coordinates beyond ±2^40, or closer to 0 than 1e-100 without
  * being 0, or not finite, the count answers null and the caller counts from records instead.
  */
-import type { CrossingCount } from './crossings.ts';
+import type { CrossingCount } from './crossing-types.ts';
 import { NumberRanks } from './crossings-numbers.ts';
 import { upperBoundIn } from './dense-sort.ts';
 

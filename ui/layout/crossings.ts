@@ -22,22 +22,8 @@ import { structuralSkeleton } from './structural-skeleton.ts';
 import { reconciledLinks } from '../render/reconcile.ts';
 import { lowerBound, upperBound } from './sorted-search.ts';
 
-export interface CrossingCount {
-  /** Crossings between two lines of which neither is a couple line. */
-  readonly fil: number;
-  /** Crossings in which at least one line is a couple line. */
-  readonly conj: number;
-}
-
-/** One structural link as the crossing count sees it. */
-export interface CountedLink {
-  readonly id: string;
-  readonly partner: boolean;
-  /** A filiation link that leaves a union, or a partner link that ends on one: that union. */
-  readonly exemptUnion: string | null;
-  readonly filiationFromUnion: boolean;
-  readonly segments: readonly Segment[];
-}
+export type { CountedLink, CrossingCount } from './crossing-types.ts';
+import type { CountedLink, CrossingCount } from './crossing-types.ts';
 
 const STRUCTURAL_DIRECT = new Set(['germain', 'jumeaux', 'jumeaux-mono']);
 

@@ -7,7 +7,7 @@
  * changed links crossed there, plus what they cross now. The unchanged lines are found through an index of the
  * earlier drawing (horizontal lines by y, vertical lines by x), so the work follows the number of changed lines.
  */
-import type { CrossingCount, CountedLink } from './crossings.ts';
+import type { CrossingCount, CountedLink } from './crossing-types.ts';
 
 /** The structural links of one run, in drawing order, as the crossing count tells them apart. */
 export interface LinkTable {

@@ -5,7 +5,7 @@
  */
 import type { LayoutNode, NodeId } from './graph.ts';
 import type { LayoutOrder, LayoutStructure } from './layout-order.ts';
-import type { NodePositions } from './placement.ts';
+import type { NodePositions } from './placement-rules.ts';
 import {
   CENTRING_OFFSET,
   CHILD_SNAP,

@@ -399,3 +399,13 @@ export function placementOf(basis: PlacementBasis): Placement | null {
   if (!p) placements.set(basis, (p = new Placement(basis)));
   return p;
 }
+
+/**
+ * Where each node of the input list stands after placement, pinned persons at their stored position; `pinned`
+ * marks the records `placedNodes` keeps as they are.
+ */
+export interface NodePositions {
+  readonly x: Float64Array;
+  readonly y: Float64Array;
+  readonly pinned: Uint8Array;
+}

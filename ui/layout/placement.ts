@@ -44,15 +44,8 @@ export function placeNodes(
   return placedNodes(nodes, placePositions(nodes, nodeById, patientId, generations, order, structure));
 }
 
-/**
- * Where each node of the input list stands after placement, pinned persons at their stored position; `pinned`
- * marks the records `placedNodes` keeps as they are.
- */
-export interface NodePositions {
-  readonly x: Float64Array;
-  readonly y: Float64Array;
-  readonly pinned: Uint8Array;
-}
+export type { NodePositions } from './placement-rules.ts';
+import type { NodePositions } from './placement-rules.ts';
 
 /** The positioned nodes: each unpinned node a new record with its new position, pinned persons unchanged. */
 export function placedNodes(nodes: readonly LayoutNode[], positions: NodePositions): LayoutNode[] {
