@@ -104,6 +104,12 @@ describe.skipIf(!shellBuilt())('sheets in the application, desktop shell', () =>
   it('the same journey in the real shell', async () => {
     session = await ShellSession.start();
     await session.waitForPage();
-    await sheetsJourney(new ShellDriver(session), async () => undefined);
+    const app = new ShellDriver(session);
+    try {
+      await sheetsJourney(app, async () => undefined);
+    } catch (error) {
+      await app.screenshot('fiches-echec').catch(() => undefined);
+      throw error;
+    }
   });
 });

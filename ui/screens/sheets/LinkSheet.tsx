@@ -33,6 +33,7 @@ import {
 import { linkDateLabel } from '../../render/link-texts.ts';
 import type { LinkFieldValues, LinkSheetProps, WorkspaceApi } from '../workspace/contracts.ts';
 import { RichText } from './RichText.tsx';
+import { focusCanvasIfLost } from './focus.ts';
 import { SheetFrame } from './SheetFrame.tsx';
 import { Timeline } from './Timeline.tsx';
 import {
@@ -115,7 +116,7 @@ function LinkSheetBody({ workspace, link }: { workspace: WorkspaceApi; link: Lin
       closeLabel={translate('fiche.membre.fermerAria')}
       closeTitle={translate('fiche.membre.fermerTitre')}
       actions={
-        <button type="button" className="sheet-button sheet-danger" onClick={() => void ops.deleteLink(id)}>
+        <button type="button" className="sheet-button sheet-danger" onClick={() => void ops.deleteLink(id).then((deleted) => deleted && focusCanvasIfLost())}>
           {translate('fiche.lien.supprimer')}
         </button>
       }

@@ -312,6 +312,29 @@ describe('person sheet: undo grain and focus', () => {
     expect(document.activeElement?.getAttribute('data-visite')).toBe('canevas');
   });
 
+  it('after a confirmed deletion that left the focus on the page body, the canvas region takes it', async () => {
+    const ws = testWorkspace({
+      document: withEvents,
+      layout: false,
+      ops: {
+        // As the confirmation dialog does: it closes, and its opener is gone with the person.
+        deletePerson: async () => {
+          (document.activeElement as HTMLElement | null)?.blur();
+          return true;
+        },
+      },
+    });
+    const user = userEvent.setup();
+    render(
+      <div data-visite="canevas">
+        <PersonSheet workspace={ws.api} personId="patient" />
+      </div>,
+    );
+    await user.click(screen.getByRole('button', { name: 'Supprimer' }));
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    expect(document.activeElement?.getAttribute('data-visite')).toBe('canevas');
+  });
+
   it('the relation menus start empty again for another person', async () => {
     const ws = testWorkspace({ document: withEvents, layout: false });
     const user = userEvent.setup();

@@ -29,7 +29,7 @@ import { RelationMenu } from './RelationMenu.tsx';
 import { SheetFrame } from './SheetFrame.tsx';
 import { Timeline } from './Timeline.tsx';
 import { TransversalMenu } from './TransversalMenu.tsx';
-import { nodeSymbol } from './focus.ts';
+import { focusCanvasIfLost, nodeSymbol } from './focus.ts';
 import { ClinicalSwatch } from './ClinicalSwatch.tsx';
 
 /** The clinical list after toggling one key, in canonical order whatever the order of clicks. */
@@ -60,8 +60,8 @@ function PersonSheetBody({ workspace, person }: { workspace: WorkspaceApi; perso
   const hasOthers = document.nodes.some((n) => isPersonNode(n) && n.id !== id);
   const suggestionsId = `${fieldId}-foyers`;
 
-  const deletePerson = () => {
-    void ops.deletePerson(id);
+  const deletePerson = async () => {
+    if (await ops.deletePerson(id)) focusCanvasIfLost();
   };
 
   return (
@@ -75,7 +75,7 @@ function PersonSheetBody({ workspace, person }: { workspace: WorkspaceApi; perso
       closeTitle={translate('fiche.membre.fermerTitre')}
       returnFocus={() => nodeSymbol(id)}
       actions={
-        <button type="button" className="sheet-button sheet-danger" onClick={deletePerson}>
+        <button type="button" className="sheet-button sheet-danger" onClick={() => void deletePerson()}>
           {translate('fiche.membre.supprimer')}
         </button>
       }

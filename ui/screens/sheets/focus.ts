@@ -28,3 +28,14 @@ export function focusFirst(...candidates: (HTMLElement | null | undefined)[]): b
   }
   return false;
 }
+
+/**
+ * After a deletion confirmed in a dialog: the dialog gives the focus back to its opener, which went with the deleted
+ * record, so the focus may have fallen to the page body; it goes to the canvas region then.
+ */
+export function focusCanvasIfLost(doc: Document = document): void {
+  setTimeout(() => {
+    const active = doc.activeElement;
+    if (!active || active === doc.body || !active.isConnected) focusCanvasRegion(doc);
+  }, 0);
+}
