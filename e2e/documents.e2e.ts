@@ -216,23 +216,28 @@ describe.skipIf(!webHostBuilt())('readings and outputs in Chromium', () => {
     await closeDocument(app, OUTPUTS.recap, { keyboard: true });
   });
 
-  it('keyboard only: unfolds from the layers panel, opens the preview and the recap, and Escape gives the focus back to the menu', async () => {
+  it('keyboard only: folds from the layers panel, opens the preview and the recap, and Escape gives the focus back to the menu', async () => {
     const { app } = web;
     await openLayers(app, { keyboard: true });
-    await tabTo(app, 'button', /^Alex Exemple \d+ personnes?$/);
+    // The panel takes the focus on its first row; the folding marker is part of what the driver reads.
+    await tabTo(app, 'button', /^(?:[▸▾] )?Alex Exemple \d+ personnes?$/, 10);
+    // Folded by the journey before this one: Space unfolds it (or folds it when this journey runs alone).
+    const before = await layersButtonText(app);
     await app.press('Space');
-    await poll('branch unfolded', async () => (await layersButtonText(app)) === 'Calques');
-    await tabTo(app, 'button', OUTPUTS.closeLayers);
+    await poll('branch toggled', async () => (await layersButtonText(app)) === (before === 'Calques' ? 'Calques · 1' : 'Calques'));
+    // The close button sits in the panel's header, before the rows.
+    for (let i = 0; i < 10 && (await app.focused()).name !== OUTPUTS.closeLayers; i++) await app.press('Shift+Tab');
     await app.press('Enter');
+    await poll('layers panel closed, focus on its toggle', async () => /^Calques( · \d+)?$/.test((await app.focused()).name));
 
     await openPrintPreview(app, { keyboard: true });
     expect((await app.focused()).name).toBe(OUTPUTS.printButton);
     await closeDocument(app, OUTPUTS.preview, { keyboard: true });
-    expect((await app.focused()).name).toBe(WORKSPACE.actions);
+    expect((await app.focused()).name).toMatch(/^Plus d'actions/);
 
     await openRecap(app, { keyboard: true });
     expect((await app.focused()).name).toBe(OUTPUTS.close);
     await closeDocument(app, OUTPUTS.recap, { keyboard: true });
-    expect((await app.focused()).name).toBe(WORKSPACE.actions);
+    expect((await app.focused()).name).toMatch(/^Plus d'actions/);
   });
 });

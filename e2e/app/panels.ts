@@ -72,9 +72,27 @@ export async function layersButtonText(app: AppDriver): Promise<string> {
   return app.evaluate<string>(`return document.querySelector('[data-visite="bouton-calques"]')?.textContent ?? '';`);
 }
 
+/**
+ * An entry of the action menu with the keyboard alone: Tab to the menu button (its name ends with its arrow), Enter,
+ * the arrows down to the entry, Enter.
+ */
+async function chooseActionByKeyboard(app: AppDriver, entry: string): Promise<void> {
+  await tabTo(app, 'button', /^Plus d'actions/, 80);
+  await app.press('Enter');
+  await app.waitFor('menu', WORKSPACE.menu);
+  for (let i = 0; i < 20 && (await app.focused()).name !== entry; i++) await app.press('ArrowDown');
+  await app.press('Enter');
+  await app.waitForGone('menu', WORKSPACE.menu);
+}
+
+async function chooseOutput(app: AppDriver, entry: string, { keyboard = false }: KeyboardOption): Promise<void> {
+  if (keyboard) await chooseActionByKeyboard(app, entry);
+  else await chooseAction(app, entry);
+}
+
 /** Action menu → the print preview drawn. */
 export async function openPrintPreview(app: AppDriver, options: KeyboardOption = {}): Promise<void> {
-  await chooseAction(app, OUTPUTS.print, options);
+  await chooseOutput(app, OUTPUTS.print, options);
   await app.waitFor('dialog', OUTPUTS.preview);
   await poll('drawing in the preview', () =>
     app.evaluate<boolean>(`return !!document.querySelector('.print-canvas > svg, .print-empty');`),
@@ -133,12 +151,12 @@ export async function closeDocument(app: AppDriver, dialog: string, { keyboard =
 
 /** Action menu → "Exporter en image" (a download in a browser, the native save dialog in the shell). */
 export async function exportImage(app: AppDriver, options: KeyboardOption = {}): Promise<void> {
-  await chooseAction(app, OUTPUTS.image, options);
+  await chooseOutput(app, OUTPUTS.image, options);
 }
 
 /** Action menu → the events recap drawn. */
 export async function openRecap(app: AppDriver, options: KeyboardOption = {}): Promise<void> {
-  await chooseAction(app, OUTPUTS.recapEntry, options);
+  await chooseOutput(app, OUTPUTS.recapEntry, options);
   await app.waitFor('dialog', OUTPUTS.recap);
 }
 

@@ -138,3 +138,10 @@ describe('an empty reading', () => {
     expect(screen.queryByRole('region', { name: 'Liens marquants' })).toBeNull();
   });
 });
+
+describe('focus', () => {
+  it('takes the focus on its first counter when it opens', () => {
+    panelOf(example);
+    expect(document.activeElement?.textContent).toBe('Abus de substances 3');
+  });
+});

@@ -7,6 +7,7 @@ import { translate } from '../../i18n/index.ts';
 import { SidePanel, useLocaleRender } from '../kit/index.ts';
 import type { SidePanelProps } from '../workspace/contracts.ts';
 import { highlightDangles, isolatedIds } from './analysis-highlight.ts';
+import { useFocusOnOpen } from './focus-on-open.ts';
 import './panels.css';
 
 /** Dot colour of inconsistencies (the danger colour) and of missing fields. */
@@ -122,6 +123,7 @@ export function AnalysisPanel({ workspace }: SidePanelProps) {
     if (persons.length === 1) ops.selectPerson(persons[0]);
   };
   const shownActive = dangling ? null : active;
+  const body = useFocusOnOpen<HTMLDivElement>();
 
   return (
     <SidePanel
@@ -136,78 +138,80 @@ export function AnalysisPanel({ workspace }: SidePanelProps) {
       closeLabel={translate('analyse.panneau.fermer')}
       returnFocus={() => globalThis.document?.querySelector<HTMLElement>('[data-visite="bouton-analyse"]')}
     >
-      <p className="panel-description">{translate('analyse.panneau.description')}</p>
+      <div ref={body} className="panel-content">
+        <p className="panel-description">{translate('analyse.panneau.description')}</p>
 
-      <Section title={translate('analyse.panneau.repetitions')}>
-        {result.compteurs.length === 0 ? (
-          <p className="panel-empty">{translate('analyse.panneau.rien')}</p>
-        ) : (
-          <ul className="panel-list">
-            {result.compteurs.map((counter) => (
-              <CategoryToggle
-                key={counter.cle}
-                cle={counter.cle}
-                couleur={counter.couleur}
-                libelle={counter.libelle}
-                n={counter.n}
-                pressed={shownActive === counter.cle}
-                onToggle={toggle}
-              />
-            ))}
-          </ul>
-        )}
-      </Section>
-
-      {result.incoherences.length > 0 && (
-        <Section title={translate('analyse.panneau.incoherences')}>
-          <FindingList findings={result.incoherences} couleur={INCONSISTENCY_COLOUR} active={shownActive} onToggle={toggle} />
+        <Section title={translate('analyse.panneau.repetitions')}>
+          {result.compteurs.length === 0 ? (
+            <p className="panel-empty">{translate('analyse.panneau.rien')}</p>
+          ) : (
+            <ul className="panel-list">
+              {result.compteurs.map((counter) => (
+                <CategoryToggle
+                  key={counter.cle}
+                  cle={counter.cle}
+                  couleur={counter.couleur}
+                  libelle={counter.libelle}
+                  n={counter.n}
+                  pressed={shownActive === counter.cle}
+                  onToggle={toggle}
+                />
+              ))}
+            </ul>
+          )}
         </Section>
-      )}
 
-      {result.manques.length > 0 && (
-        <Section title={translate('analyse.panneau.manques')}>
-          <FindingList findings={result.manques} couleur={MISSING_COLOUR} active={shownActive} onToggle={toggle} />
-        </Section>
-      )}
-
-      <Section title={translate('analyse.panneau.schemas')}>
-        {result.schemas.length === 0 ? (
-          <p className="panel-empty">{translate('analyse.panneau.schemasAucun')}</p>
-        ) : (
-          <ul className="panel-list">
-            {result.schemas.map((pattern) => (
-              <li key={pattern.cle} className="panel-card">
-                <strong>{pattern.texte}</strong>
-                <span className="panel-card-detail">{pattern.detail}</span>
-              </li>
-            ))}
-          </ul>
+        {result.incoherences.length > 0 && (
+          <Section title={translate('analyse.panneau.incoherences')}>
+            <FindingList findings={result.incoherences} couleur={INCONSISTENCY_COLOUR} active={shownActive} onToggle={toggle} />
+          </Section>
         )}
-      </Section>
 
-      {result.liensMarquants.length > 0 && (
-        <Section title={translate('analyse.panneau.liens')}>
-          <ul className="panel-list panel-lines">
-            {result.liensMarquants.map((bond, index) => (
-              <li key={`${bond.cle}-${index}`}>{bond.texte}</li>
-            ))}
-          </ul>
-        </Section>
-      )}
-
-      <Section title={translate('analyse.panneau.chronologie')}>
-        {result.chronologie.length === 0 ? (
-          <p className="panel-empty">{translate('analyse.panneau.chronologieAucune')}</p>
-        ) : (
-          <ul className="panel-list panel-lines">
-            {result.chronologie.map((item, index) => (
-              <li key={index}>
-                <strong>{item.affiche}</strong> — {item.texte}
-              </li>
-            ))}
-          </ul>
+        {result.manques.length > 0 && (
+          <Section title={translate('analyse.panneau.manques')}>
+            <FindingList findings={result.manques} couleur={MISSING_COLOUR} active={shownActive} onToggle={toggle} />
+          </Section>
         )}
-      </Section>
+
+        <Section title={translate('analyse.panneau.schemas')}>
+          {result.schemas.length === 0 ? (
+            <p className="panel-empty">{translate('analyse.panneau.schemasAucun')}</p>
+          ) : (
+            <ul className="panel-list">
+              {result.schemas.map((pattern) => (
+                <li key={pattern.cle} className="panel-card">
+                  <strong>{pattern.texte}</strong>
+                  <span className="panel-card-detail">{pattern.detail}</span>
+                </li>
+              ))}
+            </ul>
+          )}
+        </Section>
+
+        {result.liensMarquants.length > 0 && (
+          <Section title={translate('analyse.panneau.liens')}>
+            <ul className="panel-list panel-lines">
+              {result.liensMarquants.map((bond, index) => (
+                <li key={`${bond.cle}-${index}`}>{bond.texte}</li>
+              ))}
+            </ul>
+          </Section>
+        )}
+
+        <Section title={translate('analyse.panneau.chronologie')}>
+          {result.chronologie.length === 0 ? (
+            <p className="panel-empty">{translate('analyse.panneau.chronologieAucune')}</p>
+          ) : (
+            <ul className="panel-list panel-lines">
+              {result.chronologie.map((item, index) => (
+                <li key={index}>
+                  <strong>{item.affiche}</strong> — {item.texte}
+                </li>
+              ))}
+            </ul>
+          )}
+        </Section>
+      </div>
     </SidePanel>
   );
 }

@@ -111,3 +111,11 @@ describe('layers panel', () => {
     expect(ws.callsOf('setLayersOpen')).toEqual([[false]]);
   });
 });
+
+describe('focus', () => {
+  it('takes the focus on its first row when it opens, so the keyboard reaches it before the canvas', () => {
+    panelOf(inLaws());
+    expect(document.activeElement?.getAttribute('aria-pressed')).toBe('false');
+    expect(document.activeElement?.textContent).toContain('Alex Martin');
+  });
+});

@@ -7,6 +7,7 @@ import { translate } from '../../i18n/index.ts';
 import type { NodeId } from '../../model/index.ts';
 import { SidePanel, useLocaleRender } from '../kit/index.ts';
 import type { SidePanelProps } from '../workspace/contracts.ts';
+import { useFocusOnOpen } from './focus-on-open.ts';
 import './panels.css';
 
 /** Indent of a row per nesting level, in pixels. */
@@ -66,6 +67,7 @@ export function LayersPanel({ workspace }: SidePanelProps) {
   const { displayed, view, ops } = workspace;
   const rows = useMemo(() => layerRows(displayed.layers, view.folded), [displayed.layers, view.folded]);
   const titleId = useId();
+  const body = useFocusOnOpen<HTMLDivElement>();
   const list = useRef<HTMLUListElement>(null);
   // "Tout déplier" goes away once it has worked: the focus moves to the first row rather than to the page.
   const focusFirstRow = useRef(false);
@@ -83,34 +85,36 @@ export function LayersPanel({ workspace }: SidePanelProps) {
       closeLabel={translate('calques.fermer')}
       returnFocus={() => globalThis.document?.querySelector<HTMLElement>('[data-visite="bouton-calques"]')}
     >
-      <p className="panel-description">{translate('calques.description')}</p>
-      <section className="panel-section" aria-labelledby={titleId}>
-        <h3 id={titleId} className="panel-section-title">
-          {translate('calques.branches')}
-        </h3>
-        {rows.length === 0 ? (
-          <p className="panel-empty">{translate('calques.aucune')}</p>
-        ) : (
-          <ul className="panel-list" ref={list}>
-            {rows.map((row) => (
-              <LayerButton key={row.layer.attacheId} row={row} onToggle={(id, fold) => ops.setFolded(id, fold)} />
-            ))}
-          </ul>
-        )}
-        {/* Follows the folded set itself, as the header's count does: an id whose branch has gone can still be cleared. */}
-        {view.folded.size > 0 && (
-          <button
-            type="button"
-            className="kit-button panel-unfold-all"
-            onClick={() => {
-              focusFirstRow.current = true;
-              ops.unfoldAll();
-            }}
-          >
-            {translate('calques.toutDeplier')}
-          </button>
-        )}
-      </section>
+      <div ref={body} className="panel-content">
+        <p className="panel-description">{translate('calques.description')}</p>
+        <section className="panel-section" aria-labelledby={titleId}>
+          <h3 id={titleId} className="panel-section-title">
+            {translate('calques.branches')}
+          </h3>
+          {rows.length === 0 ? (
+            <p className="panel-empty">{translate('calques.aucune')}</p>
+          ) : (
+            <ul className="panel-list" ref={list}>
+              {rows.map((row) => (
+                <LayerButton key={row.layer.attacheId} row={row} onToggle={(id, fold) => ops.setFolded(id, fold)} />
+              ))}
+            </ul>
+          )}
+          {/* Follows the folded set itself, as the header's count does: an id whose branch has gone can still be cleared. */}
+          {view.folded.size > 0 && (
+            <button
+              type="button"
+              className="kit-button panel-unfold-all"
+              onClick={() => {
+                focusFirstRow.current = true;
+                ops.unfoldAll();
+              }}
+            >
+              {translate('calques.toutDeplier')}
+            </button>
+          )}
+        </section>
+      </div>
     </SidePanel>
   );
 }
