@@ -9,7 +9,9 @@ import { firstStart, poll, shellBuilt, startShellApp, type ShellApp } from './ap
 import { createDossier } from './app/home.ts';
 import {
   closeDocument,
+  captureScreen,
   exportImage,
+  type NativeDisplay,
   nativeKeys,
   nativeType,
   openPrintPreview,
@@ -27,7 +29,7 @@ const PASSPHRASE = 'Clinique-Tilleul-2026';
 
 describe.skipIf(!shellBuilt())('outputs in the desktop shell', () => {
   let shell: ShellApp;
-  let display: string;
+  let display: NativeDisplay;
   const saved = mkdtempSync(join(tmpdir(), 'duredivoru-png-'));
 
   beforeAll(async () => {
@@ -48,10 +50,11 @@ describe.skipIf(!shellBuilt())('outputs in the desktop shell', () => {
     const preview = await previewContents(app);
     expect(preview.heading).toBe('Duredivoru — Camille Exemple');
     expect(preview.footer).toBe('Document généré localement — aucune donnée transmise. 1 personne.');
-    await app.screenshot('apercu-shell');
+    await app.screenshot('apercu-dossier');
 
     await printFromPreview(app);
     const dialog = await waitForNativeWindow(display, '^(Print|Imprimer)$');
+    captureScreen(display, 'impression-dialogue-shell');
     nativeKeys(display, dialog, 'Escape');
     await waitForNativeWindowGone(display, '^(Print|Imprimer)$');
 
@@ -69,6 +72,7 @@ describe.skipIf(!shellBuilt())('outputs in the desktop shell', () => {
 
     await exportImage(app);
     const chooser = await waitForNativeWindow(display, '^Enregistrer le fichier$');
+    captureScreen(display, 'image-enregistrer-shell');
     const target = join(saved, 'genogramme.png');
     // The name field has the focus, holding the suggested name: replace it with a full path.
     nativeKeys(display, chooser, 'ctrl+a');

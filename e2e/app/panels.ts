@@ -3,9 +3,9 @@
 // is drawn (or closed).
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
-import { poll, tabTo, type AppDriver, type Role } from './driver.ts';
+import { poll, screenshotPath, tabTo, type AppDriver, type Role } from './driver.ts';
 import type { KeyboardOption } from './root.ts';
-import { chooseAction, WORKSPACE } from './workspace.ts';
+import { WORKSPACE } from './workspace.ts';
 
 export const OUTPUTS = {
   analysisPanel: 'Analyse familiale',
@@ -86,8 +86,15 @@ async function chooseActionByKeyboard(app: AppDriver, entry: string): Promise<vo
 }
 
 async function chooseOutput(app: AppDriver, entry: string, { keyboard = false }: KeyboardOption): Promise<void> {
-  if (keyboard) await chooseActionByKeyboard(app, entry);
-  else await chooseAction(app, entry);
+  if (keyboard) {
+    await chooseActionByKeyboard(app, entry);
+    return;
+  }
+  // Matched by its start: the shell's driver reads the button's arrow into its name.
+  await app.click('button', /^Plus d'actions/);
+  await app.waitFor('menu', WORKSPACE.menu);
+  await app.click('menuitem', entry);
+  await app.waitForGone('menu', WORKSPACE.menu);
 }
 
 /** Action menu → the print preview drawn. */
@@ -177,16 +184,24 @@ export function pngSize(bytes: Buffer): { width: number; height: number } {
 // Native windows of the desktop shell (the system's print dialog, the file chooser), driven with xdotool on the
 // shell's X display, since WebDriver reaches only the page.
 
-/** The X display the shell started with `--data-dir=<dataDir>` draws on. */
-export function shellDisplay(dataDir: string): string {
+/** The X display (and its authority file) of the shell started with `--data-dir=<dataDir>`. */
+export interface NativeDisplay {
+  readonly DISPLAY: string;
+  readonly XAUTHORITY: string;
+}
+
+export function shellDisplay(dataDir: string): NativeDisplay {
   for (const pid of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
     try {
-      const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      if (!command.includes(`--data-dir=${dataDir}`)) continue;
-      const display = readFileSync(`/proc/${pid}/environ`, 'utf8')
-        .split('\0')
-        .find((variable) => variable.startsWith('DISPLAY='));
-      if (display) return display.slice('DISPLAY='.length);
+      const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+      if (!args.includes(`--data-dir=${dataDir}`)) continue;
+      const variables = new Map(
+        readFileSync(`/proc/${pid}/environ`, 'utf8')
+          .split('\0')
+          .map((variable) => [variable.slice(0, variable.indexOf('=')), variable.slice(variable.indexOf('=') + 1)] as const),
+      );
+      const display = variables.get('DISPLAY');
+      if (display) return { DISPLAY: display, XAUTHORITY: variables.get('XAUTHORITY') ?? '' };
     } catch {
       // A process that ended meanwhile, or one of another user.
     }
@@ -194,9 +209,9 @@ export function shellDisplay(dataDir: string): string {
   throw new Error(`no shell process runs with the data folder ${dataDir}`);
 }
 
-export function xdotool(display: string, args: readonly string[]): string {
+export function xdotool(display: NativeDisplay, args: readonly string[]): string {
   try {
-    return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', timeout: 10_000 }).trim();
+    return execFileSync('xdotool', args, { env: { ...process.env, ...display }, encoding: 'utf8', timeout: 10_000 }).trim();
   } catch (error) {
     // `search` exits with 1 when nothing matches.
     const status = (error as { status?: number }).status;
@@ -206,22 +221,33 @@ export function xdotool(display: string, args: readonly string[]): string {
 }
 
 /** Waits for a visible native window whose title matches (an xdotool regular expression); its window id. */
-export async function waitForNativeWindow(display: string, title: string, timeoutMs = 30_000): Promise<string> {
+export async function waitForNativeWindow(display: NativeDisplay, title: string, timeoutMs = 30_000): Promise<string> {
   return poll(`native window "${title}"`, async () => xdotool(display, ['search', '--onlyvisible', '--name', title]).split('\n')[0] || null, timeoutMs);
 }
 
-export async function waitForNativeWindowGone(display: string, title: string, timeoutMs = 15_000): Promise<void> {
+export async function waitForNativeWindowGone(display: NativeDisplay, title: string, timeoutMs = 15_000): Promise<void> {
   await poll(`native window "${title}" to close`, async () => xdotool(display, ['search', '--onlyvisible', '--name', title]) === '', timeoutMs);
 }
 
 /** Keys sent to a native window, as xdotool names them ("Escape", "ctrl+a", "Return"). */
-export function nativeKeys(display: string, window: string, ...keys: string[]): void {
-  xdotool(display, ['windowactivate', '--sync', window]);
-  xdotool(display, ['key', '--clearmodifiers', '--window', window, ...keys]);
+// Xvfb runs no window manager: the window is given the input focus directly, and the keys go through XTEST to it
+// (events sent to a window by name are marked synthetic, and GTK ignores those).
+export function nativeKeys(display: NativeDisplay, window: string, ...keys: string[]): void {
+  xdotool(display, ['windowfocus', '--sync', window]);
+  xdotool(display, ['key', '--clearmodifiers', ...keys]);
 }
 
 /** Text typed into the focused field of a native window. */
-export function nativeType(display: string, window: string, text: string): void {
-  xdotool(display, ['windowactivate', '--sync', window]);
-  xdotool(display, ['type', '--clearmodifiers', '--window', window, '--delay', '20', text]);
+export function nativeType(display: NativeDisplay, window: string, text: string): void {
+  xdotool(display, ['windowfocus', '--sync', window]);
+  xdotool(display, ['type', '--clearmodifiers', '--delay', '20', text]);
+}
+
+/** A picture of the whole X screen (native dialogs included) under artifacts/screens/, when ImageMagick can take one. */
+export function captureScreen(display: NativeDisplay, name: string): void {
+  try {
+    execFileSync('convert', ['x:root', screenshotPath(name, 'shell')], { env: { ...process.env, ...display }, timeout: 15_000, stdio: 'ignore' });
+  } catch {
+    // No ImageMagick with X support here: the journey goes on without the picture.
+  }
 }
