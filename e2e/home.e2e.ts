@@ -289,7 +289,7 @@ describe.skipIf(!webHostBuilt())('home with the keyboard alone, and no patient n
     await duplicateDossier(app, `${marker.first} ${marker.last}`, marker.copy, { keyboard: true });
     expect(await listedDossiers(app)).toContain(`${marker.copy} ${marker.last}`);
 
-    await tabTo(app, 'textbox', HOME.search, 60);
+    await tabTo(app, 'searchbox', HOME.search, 60);
     await app.type('anne');
     expect(await listedDossiers(app)).toEqual(['Anne Martin']);
     // Tab from the search reaches the card, and Enter opens it.
