@@ -1,8 +1,6 @@
 // The home screen and the settings panel in Chromium on the built web host (real IndexedDB, real Web Crypto):
 // create, find, duplicate, delete, restore, the settings' language, passphrase, recovery code and journal; axe on
 // every screen and dialog; the same main flows with the keyboard alone; no patient name left in the profile.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createPatientNode, createPersonNode } from '../ui/model/factories.ts';
 import { buildDossierFile } from '../ui/storage/dossier-file.ts';
@@ -29,6 +27,7 @@ import {
 } from './app/home.ts';
 import { firstStart, lockNow, readRecoveryCode, confirmCodeNoted, recoverWithCode, seriousViolations, startWebApp, TEXTS, unlock, webHostBuilt, type WebApp } from './app/index.ts';
 import { poll, tabTo, type AppDriver } from './app/driver.ts';
+import { filesHolding } from './storage-search.ts';
 
 /** The text of the home screen's restore message. */
 function restoreMessage(app: AppDriver): Promise<string> {
@@ -320,25 +319,7 @@ describe.skipIf(!webHostBuilt())('home with the keyboard alone, and no patient n
   it('leaves no name typed in the creation or copy forms anywhere in the browser profile', async () => {
     const profile = web.profile;
     await web.context.close();
-    const needles = [marker.first, marker.last, marker.copy].flatMap((text) => [Buffer.from(text, 'utf8'), Buffer.from(text, 'utf16le')]);
-    const hits: string[] = [];
-    const walk = (dir: string) => {
-      for (const entry of readdirSync(dir)) {
-        const path = join(dir, entry);
-        let info;
-        try {
-          info = statSync(path);
-        } catch {
-          continue;
-        }
-        if (info.isDirectory()) walk(path);
-        else if (info.isFile()) {
-          const bytes = readFileSync(path);
-          if (needles.some((needle) => bytes.includes(needle))) hits.push(path.slice(profile.length));
-        }
-      }
-    };
-    walk(profile);
+    const hits = [marker.first, marker.last, marker.copy].flatMap((name) => filesHolding(profile, name).map((path) => path.slice(profile.length)));
     expect(hits).toEqual([]);
   });
 });
