@@ -2,18 +2,16 @@
 // page: a three-generation family drawn from a single patient with the halo alone (by mouse, then by keyboard
 // alone), link mode for a conflict and an abuse with its direction, pin, drag and fold; axe with the halo open and
 // in link mode; the example family on the canvas beside its printed document under artifacts/screens/.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import type { BrowserContext, Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CANVAS, clickSymbol, completeLinkOn, drawnLinkIds, haloAction, linkModeText, startLinkMode, waitForPersonCount } from './app/canvas.ts';
 import { poll, PlaywrightDriver, seriousViolations } from './app/index.ts';
 import { addRelative, selectPerson, WORKSPACE } from './app/workspace.ts';
 import { launchChromiumContext } from './chromium.ts';
-import { startStaticHost, type StaticHost } from './webhost-harness.ts';
+import { buildTestPage, startStaticHost, type StaticHost } from './webhost-harness.ts';
 
 interface StoredPerson {
   id: string;
@@ -33,33 +31,7 @@ let context: BrowserContext;
 let profile: string;
 
 beforeAll(async () => {
-  out = mkdtempSync(join(tmpdir(), 'duredivoru-canvas-page-'));
-  await build({
-    configFile: false,
-    logLevel: 'warn',
-    publicDir: false,
-    define: { __APP_VERSION__: JSON.stringify('0.0.0-essai'), 'process.env.NODE_ENV': JSON.stringify('development') },
-    build: {
-      outDir: out,
-      emptyOutDir: true,
-      target: 'es2022',
-      minify: false,
-      cssCodeSplit: false,
-      lib: {
-        entry: fileURLToPath(new URL('./canvas-harness.tsx', import.meta.url)),
-        formats: ['es'],
-        fileName: () => 'harness.js',
-        cssFileName: 'harness',
-      },
-      rollupOptions: { external: [] },
-    },
-  });
-  writeFileSync(
-    join(out, 'index.html'),
-    '<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Schéma</title>' +
-      '<link rel="stylesheet" href="/harness.css"></head>' +
-      '<body><div id="racine"></div><script type="module" src="/harness.js"></script></body></html>',
-  );
+  out = await buildTestPage(new URL('./canvas-harness.tsx', import.meta.url), 'Schéma', 'duredivoru-canvas-page-');
   host = await startStaticHost(out);
   profile = mkdtempSync(join(tmpdir(), 'duredivoru-canvas-profile-'));
   ({ context } = await launchChromiumContext({ profile, locale: 'fr-FR', viewport: { width: 1400, height: 900 } }));

@@ -2,11 +2,9 @@
 // controller (history, relationship builder, couple fields mirrored) on a test page: every sheet filled, relatives
 // and links added, couple dates written on the line, a household renamed and dissolved, each undone; once with the
 // mouse, once with the keyboard alone; axe on every sheet and menu; screenshots under artifacts/screens/.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromiumContext } from './chromium.ts';
 import { seriousViolations } from './app/axe.ts';
@@ -25,7 +23,7 @@ import {
   selectOption,
   setCoupleDates,
 } from './app/sheets.ts';
-import { startStaticHost, type StaticHost } from './webhost-harness.ts';
+import { buildTestPage, startStaticHost, type StaticHost } from './webhost-harness.ts';
 import type { BrowserContext, Page } from 'playwright-core';
 
 interface StoredPerson {
@@ -63,33 +61,7 @@ async function undo(times = 1): Promise<void> {
 }
 
 beforeAll(async () => {
-  out = mkdtempSync(join(tmpdir(), 'duredivoru-sheets-page-'));
-  await build({
-    configFile: false,
-    logLevel: 'warn',
-    publicDir: false,
-    define: { __APP_VERSION__: JSON.stringify('0.0.0-essai'), 'process.env.NODE_ENV': JSON.stringify('development') },
-    build: {
-      outDir: out,
-      emptyOutDir: true,
-      target: 'es2022',
-      minify: false,
-      cssCodeSplit: false,
-      lib: {
-        entry: fileURLToPath(new URL('./sheets-harness.tsx', import.meta.url)),
-        formats: ['es'],
-        fileName: () => 'harness.js',
-        cssFileName: 'harness',
-      },
-      rollupOptions: { external: [] },
-    },
-  });
-  writeFileSync(
-    join(out, 'index.html'),
-    '<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Fiches</title>' +
-      '<link rel="stylesheet" href="/harness.css"></head>' +
-      '<body><div id="racine"></div><script type="module" src="/harness.js"></script></body></html>',
-  );
+  out = await buildTestPage(new URL('./sheets-harness.tsx', import.meta.url), 'Fiches', 'duredivoru-sheets-page-');
   host = await startStaticHost(out);
   profile = mkdtempSync(join(tmpdir(), 'duredivoru-sheets-profile-'));
   ({ context } = await launchChromiumContext({ profile, locale: 'fr-FR', viewport: { width: 1280, height: 900 } }));

@@ -1,7 +1,7 @@
 // Shared pieces of the web host's end-to-end suites: a build of the interface into a folder of its own, a small
 // static server whose folder can be swapped (a new version published on the same origin) or taken down (offline),
 // and Debian's Chromium driven by Playwright with a fresh profile.
-import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { createReadStream, existsSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -12,6 +12,37 @@ import { launchChromiumContext } from './chromium.ts';
 import { build, type Plugin } from 'vite';
 
 export const projectRoot = fileURLToPath(new URL('..', import.meta.url));
+
+/**
+ * Builds a test-only page around one entry module (a screen over fakes) into a new temporary folder, with an
+ * `index.html` that loads it into `#racine`. The page is built for development, as Vitest compiles its JSX: a
+ * production define beside the development JSX runtime leaves `jsxDEV` undefined and the page never starts.
+ */
+export async function buildTestPage(entry: URL, title: string, prefix: string): Promise<string> {
+  const out = mkdtempSync(join(tmpdir(), prefix));
+  await build({
+    configFile: false,
+    logLevel: 'warn',
+    publicDir: false,
+    define: { __APP_VERSION__: JSON.stringify('0.0.0-essai'), 'process.env.NODE_ENV': JSON.stringify('development') },
+    build: {
+      outDir: out,
+      emptyOutDir: true,
+      target: 'es2022',
+      minify: false,
+      cssCodeSplit: false,
+      lib: { entry: fileURLToPath(entry), formats: ['es'], fileName: () => 'harness.js', cssFileName: 'harness' },
+      rollupOptions: { external: [] },
+    },
+  });
+  writeFileSync(
+    join(out, 'index.html'),
+    `<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>${title}</title>` +
+      '<link rel="stylesheet" href="/harness.css"></head>' +
+      '<body><div id="racine"></div><script type="module" src="/harness.js"></script></body></html>',
+  );
+  return out;
+}
 
 /** Builds the interface into a new temporary folder; `label` is written into the page to tell builds apart. */
 export async function buildWebHost(label: string): Promise<string> {
