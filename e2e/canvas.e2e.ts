@@ -9,7 +9,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CANVAS, clickSymbol, completeLinkOn, drawnLinkIds, haloAction, linkModeText, startLinkMode, waitForPersonCount } from './app/canvas.ts';
 import { poll, PlaywrightDriver, seriousViolations } from './app/index.ts';
-import { addRelative, selectPerson, WORKSPACE } from './app/workspace.ts';
+import { addRelative, drawnNames, drawnPositions, selectPerson, WORKSPACE } from './app/workspace.ts';
 import { launchChromiumContext } from './chromium.ts';
 import { buildTestPage, startStaticHost, type StaticHost } from './webhost-harness.ts';
 
@@ -206,30 +206,48 @@ describe('canvas, halo and link mode in Chromium', () => {
     await page.close();
   });
 
-  // Skipped: in this journey the halo offers no fold button on any person of the drawn family, although the
-  // partner's branch should be foldable; the halo's visibility rule for folding needs looking into first.
-  it.skip('folds the branch hanging from a partner from the halo', async () => {
+  it('folds the branch a partner brought, from the halo, and unfolds it with the keyboard', async () => {
     const { page, app } = await openPage('famille=patient');
     await drawFamily(page, app, false);
-    // Fold the branch hanging from the partner (the partner and the child hold to the family only through her).
-    const foldable = await page.evaluate(() => {
-      const doc = (window as unknown as { canvasHarness: { document(): { nodes: { id: string; type: string }[] } } }).canvasHarness.document();
-      return doc.nodes.filter((n) => n.type === 'genogram').map((n) => n.id);
-    });
-    let folded = false;
-    for (const id of foldable) {
+    // A branch is what holds to the family only through one person: the partner alone carries none yet (the couple's
+    // child still holds through the patient's union). His parents, once entered, hang from him alone.
+    const luc = await personNamed(page, 'Luc');
+    await clickSymbol(app, luc.id);
+    await app.waitFor('toolbar', CANVAS.actions);
+    expect(await app.isVisible('button', CANVAS.fold)).toBe(false);
+    await addRelative(app, 'Père', 'Henri');
+    await clickSymbol(app, luc.id);
+    await app.waitFor('toolbar', CANVAS.actions);
+    await addRelative(app, 'Mère', 'Odile');
+    await waitForPersonCount(app, 8);
+    for (const id of ['patient', (await personNamed(page, 'Jean')).id, (await personNamed(page, 'Henri')).id]) {
       await clickSymbol(app, id);
       await app.waitFor('toolbar', CANVAS.actions);
-      if (await app.isVisible('button', CANVAS.fold)) {
-        const drawnBefore = await page.locator('.react-flow__node-genogram').count();
-        await haloAction(app, CANVAS.fold);
-        await poll('branch folded', async () => (await page.locator('.react-flow__node-genogram').count()) < drawnBefore);
-        await app.screenshot('canevas-branche-repliee');
-        folded = true;
-        break;
-      }
+      expect(await app.isVisible('button', CANVAS.fold), id).toBe(false);
     }
-    expect(folded).toBe(true);
+
+    await clickSymbol(app, luc.id);
+    await app.waitFor('button', 'Replier la branche : 2 personnes');
+    const placed = await drawnPositions(app);
+    await haloAction(app, CANVAS.fold);
+    await waitForPersonCount(app, 6);
+    const names = await drawnNames(app);
+    expect(names.some((n) => n.includes('Henri') || n.includes('Odile'))).toBe(false);
+    expect(names.some((n) => n.includes('Luc'))).toBe(true);
+    expect(names.some((n) => n.includes('Léa'))).toBe(true);
+    // Nothing else moves.
+    const after = await drawnPositions(app);
+    for (const [id, at] of Object.entries(after)) expect(at, id).toBe(placed[id]);
+    await app.waitFor('button', 'Branche repliée : 2 personnes. Cliquer pour déplier.');
+    await app.screenshot('canevas-branche-repliee');
+    await expectAccessible(page);
+
+    // Unfolded from the keyboard: Enter on the partner's symbol, then Tab to the pressed fold button.
+    await app.evaluate(`[...document.querySelectorAll('.react-flow__node')].find((n) => n.getAttribute('data-id') === arguments[0]).focus();`, luc.id);
+    await app.press('Enter');
+    await haloAction(app, CANVAS.unfold, { keyboard: true });
+    await waitForPersonCount(app, 8);
+    expect((app as unknown as { errors: string[] }).errors).toEqual([]);
     await page.close();
   });
 

@@ -64,8 +64,14 @@ describe('which groups of the halo are shown', () => {
     expect(shownGroups()).toEqual(['parents']);
   });
 
-  it('shows no halo for a person folded away, and none without a selected person', () => {
+  it('shows no halo without a selected person', () => {
     mountHalo(fixtures.coupleWithChildren, { selectedPersonId: null });
+    expect(shownGroups()).toEqual([]);
+  });
+
+  it('shows no halo for a person whose branch is folded away', () => {
+    // Hugo holds to the family only through his father Marc, whose branch is folded.
+    mountHalo(fixtures.remarriageWithHalfSiblings, { selectedPersonId: 'node-8', folded: new Set(['node-2']) });
     expect(shownGroups()).toEqual([]);
   });
 
@@ -253,6 +259,39 @@ describe('actions toolbar', () => {
   it('hides the toolbar while the sheet is open', () => {
     mountHalo(fixtures.coupleWithChildren, { selectedPersonId: 'patient', sheetOpen: true });
     expect(screen.queryByRole('toolbar', { name: 'Actions sur la personne' })).toBeNull();
+  });
+
+  // Marc's second union (Claire and their son Hugo) holds to the patient only through him: a branch of two persons.
+  // The patient's own parents hold through their union, and a branch of one person is not offered.
+  it.each([
+    ['the father who brought a second family', 'node-2', 'Replier la branche : 2 personnes'],
+    ['the patient', 'patient', null],
+    ['the second wife', 'node-12', null],
+    ['the mother', 'node-6', null],
+  ])('offers folding on %s only when a branch hangs from that person', (_who, id, name) => {
+    mountHalo(fixtures.remarriageWithHalfSiblings, { selectedPersonId: id });
+    const toolbar = screen.getByRole('toolbar', { name: 'Actions sur la personne' });
+    const fold = within(toolbar).queryByRole('button', { name: /^Replier la branche|^Branche repliée/ });
+    expect(fold?.getAttribute('aria-label') ?? null).toBe(name);
+  });
+
+  it('folds the branch, and shows it folded with the number of persons it hides, then unfolds it', async () => {
+    const open = mountHalo(fixtures.remarriageWithHalfSiblings, { selectedPersonId: 'node-2' });
+    const fold = screen.getByRole('button', { name: 'Replier la branche : 2 personnes' });
+    expect(fold.getAttribute('aria-pressed')).toBe('false');
+    expect(fold.getAttribute('title')).toBe('Replier les 2 personnes qui ne tiennent au génogramme que par elle. Le reste du dessin ne bouge pas.');
+    await open.user.click(fold);
+    expect(open.ws.callsOf('setFolded')).toEqual([['node-2', true]]);
+    open.ws.update({ view: { folded: new Set(['node-2']) } });
+    open.rerender();
+    const unfold = screen.getByRole('button', { name: 'Branche repliée : 2 personnes. Cliquer pour déplier.' });
+    expect(unfold.getAttribute('aria-pressed')).toBe('true');
+    expect(unfold.getAttribute('title')).toBe('Déplier les 2 personnes venues avec cette personne.');
+    await open.user.click(unfold);
+    expect(open.ws.callsOf('setFolded')).toEqual([
+      ['node-2', true],
+      ['node-2', false],
+    ]);
   });
 
   it('gives the focus to the canvas, not the page, once the person is deleted', async () => {
