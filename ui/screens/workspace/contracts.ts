@@ -487,6 +487,11 @@ export interface GuideProps {
   readonly workspace?: WorkspaceApi;
   readonly onClose: () => void;
   readonly onStartTour: (section: string) => void;
+  /**
+   * Given on the home screen only: opens the example dossier. The guide shows its "Voir un exemple" button when it is
+   * given and ignores the button while the returned promise runs.
+   */
+  readonly onOpenExample?: () => Promise<void>;
 }
 
 /** `ui/screens/workspace/Workspace.tsx` → `Workspace`, mounted by the application root. */
