@@ -514,3 +514,9 @@ export const CANVAS_HOOKS = { region: 'canevas', nodeIdAttribute: 'data-id', nam
  * attribute: a press on them does not count as a press outside the open sheet, which would close it.
  */
 export const OVERLAY_ATTRIBUTE = 'data-overlay';
+
+/**
+ * Reported (a bubbling event) by the element whose activation from the keyboard produces no click, such as a person
+ * symbol chosen with Enter or Space: the guided tour counts it as a use of that element, as it counts a click.
+ */
+export const TOUR_ACTIVATION_EVENT = 'visite:activation';

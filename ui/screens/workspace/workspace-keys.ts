@@ -3,7 +3,7 @@
 // menu that handles Escape marks the event handled, and the workspace leaves it; then link mode, the sheet, the
 // panels and the selection, in that order (the decisions are the model's `keyCommand`).
 import { findNode, isPersonNode, keyCommand, neighbourPerson, type KeyCommand, type KeyState } from '../../model/index.ts';
-import { CANVAS_HOOKS } from './contracts.ts';
+import { CANVAS_HOOKS, TOUR_ACTIVATION_EVENT } from './contracts.ts';
 import type { WorkspaceController } from './workspace-controller.ts';
 
 function isTextField(element: Element | null): boolean {
@@ -67,6 +67,8 @@ export function handleWorkspaceKey(event: KeyboardEvent, context: KeyContext): b
   if (!command) return false;
   event.preventDefault();
   if ('exclusive' in command && command.exclusive) event.stopImmediatePropagation();
+  // A symbol chosen from the keyboard produces no click: the guided tour hears of it from the symbol itself.
+  if (command.type === 'activateNode') active?.dispatchEvent(new CustomEvent(TOUR_ACTIVATION_EVENT, { bubbles: true }));
   run(command, context, focusedId);
   return true;
 }
