@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/index.ts';
 import { journalFailure } from '../kit/journal-failure.ts';
 import { SETTING } from '../../storage/settings.ts';
+import { startTour as beginTour } from '../help/start-tour.ts';
 import { TourOverlay, type TourPosition } from '../help/TourOverlay.tsx';
 import { HomeScreen } from '../home/HomeScreen.tsx';
 import type { ShowMessage } from '../kit/MessageBox.tsx';
@@ -168,7 +169,31 @@ function RootScreens({ services, lockHooks, termsStorage }: { services: AppServi
     [minutes, services, tabs],
   );
 
-  const startTour = useCallback((section: string) => setTour({ section, index: 0 }), []);
+  // A tour in a dossier opens the example in a fresh workspace, even when the example is already the one shown.
+  const [workspaceOpening, setWorkspaceOpening] = useState(0);
+  const openRecordRef = useRef(openRecord);
+  openRecordRef.current = openRecord;
+  const tourStarts = useRef(0);
+  const startTour = useCallback(
+    (section: string) => {
+      const start = ++tourStarts.current;
+      void beginTour(section, {
+        services,
+        openRecord: openRecordRef.current,
+        settleWorkspace: async () => {
+          await lockHooks.runAll((error) => journalFailure('visite', error));
+          await services.records.allRecordWritesSettled();
+        },
+        setTour,
+        showRecord: (id) => {
+          setWorkspaceOpening((n) => n + 1);
+          setOpenRecord(id);
+        },
+        stillWanted: () => start === tourStarts.current && vaultRef.current.kind === 'open' && !lockRun.current,
+      });
+    },
+    [services, lockHooks],
+  );
   const tourOverlay = tour && (
     <TourOverlay section={tour.section} index={tour.index} onStep={(next) => setTour(next)} onQuit={() => setTour(null)} />
   );
@@ -210,7 +235,7 @@ function RootScreens({ services, lockHooks, termsStorage }: { services: AppServi
     name = 'dossier';
     screen = (
       <>
-        <ErrorBoundary key={openRecord} onReset={() => setOpenRecord(null)} downloadJournal={services.host.downloadJournal}>
+        <ErrorBoundary key={`${openRecord}#${workspaceOpening}`} onReset={() => setOpenRecord(null)} downloadJournal={services.host.downloadJournal}>
           <Workspace recordId={openRecord} onBack={() => setOpenRecord(null)} onOpenRecord={setOpenRecord} onStartTour={startTour} />
         </ErrorBoundary>
         {tourOverlay}
