@@ -2,6 +2,7 @@
 // workspace controller (history, builder, layout, the window's key commands) with in-memory services. With
 // `?comparer=1` the printed document of the same displayed genogram stands beside the canvas, for screenshots that
 // put the two side by side. Never part of the shipped build.
+import { useReactFlow } from '@xyflow/react';
 import { StrictMode, useEffect, useRef, useSyncExternalStore } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../assets/style.css';
@@ -60,6 +61,20 @@ function PrintedDocument() {
   );
 }
 
+/** Lets a journey centre the view on a person at a chosen zoom (drawn inside the canvas, where its view lives). */
+function ViewHook() {
+  const flow = useReactFlow();
+  useEffect(() => {
+    hooks.centreOn = (id: string, zoom: number) => {
+      const node = flow.getNode(id);
+      if (!node) return false;
+      void flow.setCenter(node.position.x + 30, node.position.y + 30, { zoom, duration: 0 });
+      return true;
+    };
+  }, [flow]);
+  return null;
+}
+
 function Canvas() {
   const api = useSyncExternalStore(controller.subscribe, controller.getApi);
   const region = useRef<HTMLElement>(null);
@@ -79,6 +94,7 @@ function Canvas() {
     <section ref={region} className="harness-canvas" role="region" aria-label="Duredivoru — schéma interactif" data-visite={CANVAS_HOOKS.region}>
       <GenogramCanvas workspace={api}>
         <Halo workspace={api} />
+        <ViewHook />
       </GenogramCanvas>
       <LinkModeBar workspace={api} />
     </section>
@@ -110,7 +126,9 @@ style.textContent = `
 `;
 document.head.append(style);
 
+const hooks: { centreOn: (id: string, zoom: number) => boolean } = { centreOn: () => false };
 (window as unknown as { canvasHarness: unknown }).canvasHarness = {
+  centreOn: (id: string, zoom: number) => hooks.centreOn(id, zoom),
   document: () => controller.current,
   view: () => controller.getApi().view,
   messages: () => harness.messages,

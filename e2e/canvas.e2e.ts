@@ -2,9 +2,10 @@
 // page: a three-generation family drawn from a single patient with the halo alone (by mouse, then by keyboard
 // alone), link mode for a conflict and an abuse with its direction, pin, drag and fold; axe with the halo open and
 // in link mode; the example family on the canvas beside its printed document under artifacts/screens/.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CANVAS, clickSymbol, completeLinkOn, drawnLinkIds, haloAction, linkModeText, startLinkMode, waitForPersonCount } from './app/canvas.ts';
@@ -24,6 +25,9 @@ interface StoredLink {
   target: string;
   data: { structuralType: string; emotionalType?: string; direction?: string };
 }
+
+/** Screenshots of the halo around persons with all their labels, to look at. */
+const SCREENS = fileURLToPath(new URL('../artifacts/screens/canvas/', import.meta.url));
 
 let out: string;
 let host: StaticHost;
@@ -280,6 +284,56 @@ describe('canvas, halo and link mode in Chromium', () => {
     await backToPatient(app, true, null);
     await haloAction(app, CANVAS.pin, { keyboard: true });
     await poll('patient pinned', async () => (await documentOf(page)).nodes.find((n) => n.id === 'patient')!.data.metadata.pinned);
+    expect((app as unknown as { errors: string[] }).errors).toEqual([]);
+    await page.close();
+  });
+
+  it('keeps every halo button off the labels of the selected person, at every zoom', async () => {
+    const { page, app } = await openPage('famille=exemple');
+    mkdirSync(SCREENS, { recursive: true });
+    // The patient (birth year, age, badges), a deceased grandfather (birth and death years side by side), a
+    // grandmother with her dates stacked on two lines, and a great-grandmother without dates, pinned (the padlock
+    // stands above her symbol).
+    const cases: [string, number, boolean][] = [
+      ['patient', 1, false],
+      ['node-2', 2, false],
+      ['node-12', 0.5, false],
+      ['node-12', 1, false],
+      ['node-12', 2, false],
+      ['node-18', 2, true],
+    ];
+    for (const [id, zoom, pin] of cases) {
+      await page.evaluate(([node, z]) => (window as unknown as { canvasHarness: { centreOn(id: string, zoom: number): boolean } }).canvasHarness.centreOn(node as string, z as number), [id, zoom] as const);
+      await page.waitForSelector(`.react-flow__node-genogram[data-id="${id}"]`);
+      await clickSymbol(app, id);
+      await app.waitFor('toolbar', CANVAS.actions);
+      if (pin) {
+        await haloAction(app, CANVAS.pin);
+        await app.waitFor('button', CANVAS.unpin);
+      }
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      const overlaps = await page.evaluate((node) => {
+        const card = document.querySelector(`.react-flow__node-genogram[data-id="${node}"]`)!;
+        const labels = [...card.querySelectorAll('.dd-person__date, .dd-person__age, .dd-person__name, .dd-person__badges, .dd-person__padlock, .dd-person__symbol')];
+        const buttons = [...document.querySelectorAll('.dd-halo button, .dd-halo [role="toolbar"]')];
+        const found: string[] = [];
+        for (const label of labels) {
+          const a = label.getBoundingClientRect();
+          for (const button of buttons) {
+            const b = button.getBoundingClientRect();
+            const apart = a.right <= b.left + 0.5 || b.right <= a.left + 0.5 || a.bottom <= b.top + 0.5 || b.bottom <= a.top + 0.5;
+            if (!apart) found.push(`${label.className} under ${button.getAttribute('aria-label') ?? button.textContent}`);
+          }
+        }
+        return found;
+      }, id);
+      const box = await page.locator(`.react-flow__node-genogram[data-id="${id}"]`).boundingBox();
+      await page.screenshot({
+        path: join(SCREENS, `halo-${id}-zoom-${zoom}.png`),
+        clip: { x: Math.max(0, box!.x - 260), y: Math.max(0, box!.y - 160), width: box!.width + 520, height: box!.height + 260 },
+      });
+      expect(overlaps, `${id} at zoom ${zoom}`).toEqual([]);
+    }
     expect((app as unknown as { errors: string[] }).errors).toEqual([]);
     await page.close();
   });

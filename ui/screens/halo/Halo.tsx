@@ -21,10 +21,10 @@ import {
   type RelativeGuardResult,
   type RelativeKind,
 } from '../../model/index.ts';
-import { personTexts } from '../../render/index.ts';
 import { focusCanvasNode } from '../canvas/canvas-dom.ts';
 import { useLocaleRender } from '../kit/use-locale-render.ts';
 import type { DisplayedPerson, HaloProps, PendingLink, WorkspaceApi } from '../workspace/contracts.ts';
+import { haloPlacement } from './halo-placement.ts';
 import { BinIcon, LayersIcon, LinkIcon, PadlockIcon, PencilIcon, PlusIcon, SheetIcon } from './halo-icons.tsx';
 import './halo.css';
 
@@ -250,9 +250,8 @@ function PersonHalo({ workspace, person, focusRequest, onFocusTaken }: PersonHal
   const shown = visibleHaloGroups(state);
   const anyOpen = menu !== null || choice !== null || abuse !== null;
 
-  // The dates drawn stacked above the symbol push the top groups up by one line, at the view's scale.
-  const stacked = useMemo(() => personTexts(person).empile, [person]);
-  const lift = stacked ? 12 * zoom : 0;
+  // The top groups stand clear of the labels drawn above the symbol; the side groups face the symbol itself.
+  const place = useMemo(() => haloPlacement(person, zoom), [person, zoom]);
 
   // A person selected from the keyboard hands the focus to the halo's first button.
   useEffect(() => {
@@ -456,14 +455,32 @@ function PersonHalo({ workspace, person, focusRequest, onFocusTaken }: PersonHal
     </div>
   );
 
-  const group = (name: HaloGroup, position: Position, offset: number, content: ReactNode) =>
-    shown.has(name) && (
-      <NodeToolbar nodeId={personId} isVisible position={position} offset={offset} className={`dd-halo dd-halo--${name} nodrag nopan nowheel`}>
-        <div className="dd-halo__group" {...shield} onKeyDown={onKeyDown} data-halo-menu={anyOpen ? 'ouvert' : undefined}>
+  const group = (name: HaloGroup, position: Position, offset: number, content: ReactNode) => {
+    if (!shown.has(name)) return null;
+    // Beside the card, a group centres on the symbol rather than on the whole card (whose name and badges below
+    // would otherwise bring it down beside the name).
+    const beside = position === Position.Left || position === Position.Right;
+    return (
+      <NodeToolbar
+        nodeId={personId}
+        isVisible
+        position={position}
+        offset={offset}
+        align={beside ? 'start' : 'center'}
+        className={`dd-halo dd-halo--${name} nodrag nopan nowheel`}
+      >
+        <div
+          className={`dd-halo__group${beside ? ' dd-halo__group--beside' : ''}`}
+          style={beside ? { transform: `translateY(calc(${place.symbolMiddle}px - 50%))` } : undefined}
+          {...shield}
+          onKeyDown={onKeyDown}
+          data-halo-menu={anyOpen ? 'ouvert' : undefined}
+        >
           {content}
         </div>
       </NodeToolbar>
     );
+  };
 
   const partnerAnswer = guard('conjoint');
   const childAnswer = guard('enfant');
@@ -473,7 +490,7 @@ function PersonHalo({ workspace, person, focusRequest, onFocusTaken }: PersonHal
       {group(
         'parents',
         Position.Top,
-        14 + lift,
+        place.parents,
         <div className="dd-halo__stack" ref={menu === 'parents' || (choice && choice.kind !== 'enfant') ? panel : undefined}>
           {choice && choice.kind !== 'enfant' ? (
             choiceList
@@ -501,7 +518,7 @@ function PersonHalo({ workspace, person, focusRequest, onFocusTaken }: PersonHal
       {group(
         'partner',
         Position.Left,
-        14,
+        place.side,
         <Entry
           icon={<PlusIcon />}
           label={translate('lien.type.conjoint')}
@@ -514,7 +531,7 @@ function PersonHalo({ workspace, person, focusRequest, onFocusTaken }: PersonHal
       {group(
         'actions',
         Position.Top,
-        52 + lift,
+        place.actions,
         <div className="dd-halo__toolbar" role="toolbar" aria-label={translate('halo.actionsAria')}>
           <Entry
             className="dd-halo__tool"
@@ -574,7 +591,7 @@ function PersonHalo({ workspace, person, focusRequest, onFocusTaken }: PersonHal
       {group(
         'link',
         Position.Right,
-        14,
+        place.side,
         <div className="dd-halo__stack" ref={menu === 'link' || abuse !== null ? panel : undefined}>
           <Entry
             icon={<LinkIcon />}
@@ -595,7 +612,7 @@ function PersonHalo({ workspace, person, focusRequest, onFocusTaken }: PersonHal
       {group(
         'child',
         Position.Bottom,
-        14,
+        place.child,
         <div className="dd-halo__stack" ref={choice?.kind === 'enfant' ? panel : undefined}>
           {choice?.kind === 'enfant' ? (
             choiceList
