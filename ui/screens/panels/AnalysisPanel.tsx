@@ -128,6 +128,7 @@ export function AnalysisPanel({ workspace }: SidePanelProps) {
   return (
     <SidePanel
       className="analysis-panel"
+      visite="volet-analyse"
       title={
         <>
           <span aria-hidden="true">{translate('analyse.panneau.titre')}</span>
