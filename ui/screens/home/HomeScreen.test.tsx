@@ -9,7 +9,9 @@ import { HomeScreen, WELCOME_SEEN_KEY, welcomeSeen } from './HomeScreen.tsx';
 
 const DAY = 86_400_000;
 
+/** Draws the home screen as a returning user sees it: the welcome guide of a first visit was already closed. */
 function draw(services: FakeServices = fakeServices()) {
+  localStorage.setItem(WELCOME_SEEN_KEY, '1');
   const opened: string[] = [];
   const locks: number[] = [];
   const result = renderWithServices(

@@ -8,6 +8,8 @@ import { SETTING, identityForSave, type BackupState, type PatientRecord, type Pa
 import { DuplicateDialog, useAnnounce, useConfirm, useLocaleRender, useMessageBox, usePasswordPrompt, type DuplicateIdentity } from '../kit/index.ts';
 import { useServices } from '../root/services.ts';
 import { SettingsPanel, type VaultInfo } from '../settings/SettingsPanel.tsx';
+import { openExampleDossier } from '../help/example-dossier.ts';
+import { Guide } from '../help/Guide.tsx';
 import { CreateForm } from './CreateForm.tsx';
 import { DossierCard } from './DossierCard.tsx';
 import { isReadable, nameInQuestion, orderDossiers, recoverySectionText, searchDossiers, shownName, type RecoveryAnswer } from './home-rules.ts';
@@ -87,6 +89,7 @@ export function HomeScreen({ onOpenRecord, onStartTour, onLockNow }: HomeScreenP
   const listHeading = useRef<HTMLHeadingElement>(null);
   const settingsButton = useRef<HTMLButtonElement>(null);
   const newButton = useRef<HTMLButtonElement>(null);
+  const discoverButton = useRef<HTMLButtonElement>(null);
   const listTitleId = useId();
   const searchId = useId();
 
@@ -153,6 +156,23 @@ export function HomeScreen({ onOpenRecord, onStartTour, onLockNow }: HomeScreenP
       return;
     }
     setFormOpen((open) => !open);
+  };
+
+  const closeWelcome = () => {
+    rememberWelcomeSeen();
+    setWelcomeOpen(false);
+  };
+
+  // The example opens in the workspace; a failure leaves the home screen, guide included, as it was.
+  const openExample = async () => {
+    try {
+      const id = await openExampleDossier(services);
+      if (!alive.current) return;
+      closeWelcome();
+      onOpenRecord(id);
+    } catch {
+      if (alive.current) void showMessage(translate('accueil.exemple.echec'));
+    }
   };
 
   const closeForm = () => {
@@ -295,7 +315,7 @@ export function HomeScreen({ onOpenRecord, onStartTour, onLockNow }: HomeScreenP
               {translate('accueil.verrouiller')}
             </button>
           )}
-          <button type="button" className="kit-button" title={translate('accueil.decouvrir.aide')} onClick={() => setWelcomeOpen(true)}>
+          <button type="button" ref={discoverButton} className="kit-button" title={translate('accueil.decouvrir.aide')} onClick={() => setWelcomeOpen(true)}>
             {translate('accueil.decouvrir')}
           </button>
           <button
@@ -322,15 +342,15 @@ export function HomeScreen({ onOpenRecord, onStartTour, onLockNow }: HomeScreenP
       </header>
 
       {welcomeOpen && (
-        <WelcomeSlot
-          onClose={() => {
-            rememberWelcomeSeen();
-            setWelcomeOpen(false);
-          }}
+        <Guide
+          // Opened by itself at the first visit, it had no opener to give the focus back to.
+          fallbackFocus={() => discoverButton.current}
+          onClose={closeWelcome}
+          onOpenExample={openExample}
           onStartTour={(section) => {
-            // A tour starts from the list: the settings and the guide make way for it.
+            // A tour starts from the list: the settings and the guide make way for it, and the guide counts as seen.
             setSettingsOpen(false);
-            setWelcomeOpen(false);
+            closeWelcome();
             onStartTour(section);
           }}
         />
@@ -480,9 +500,4 @@ export function HomeScreen({ onOpenRecord, onStartTour, onLockNow }: HomeScreenP
       )}
     </div>
   );
-}
-
-/** Where the welcome guide is drawn; it comes with the help screens. */
-function WelcomeSlot(_props: { onClose(): void; onStartTour(section: string): void }) {
-  return null;
 }

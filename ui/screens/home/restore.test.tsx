@@ -9,7 +9,7 @@ import { buildDossierFile, lockVault, sealExport, setUpVault } from '../../stora
 import { freshStorage } from '../../storage/test-support.ts';
 import { fakeServices, type FakeServices } from '../test-support/fake-services.ts';
 import { renderWithServices } from '../test-support/render.tsx';
-import { HomeScreen } from './HomeScreen.tsx';
+import { HomeScreen, WELCOME_SEEN_KEY } from './HomeScreen.tsx';
 
 const PASS = 'Phrase de passe du cabinet 7';
 const genogram = {
@@ -25,6 +25,8 @@ function fileOf(text: string, name = 'sauvegarde.json'): File {
 }
 
 async function drawHome(services: FakeServices = fakeServices({ records: [] })) {
+  // A returning user: the welcome guide of a first visit was already closed.
+  localStorage.setItem(WELCOME_SEEN_KEY, '1');
   const opened: string[] = [];
   const result = renderWithServices(<HomeScreen onOpenRecord={(id) => opened.push(id)} onStartTour={() => undefined} onLockNow={() => undefined} />, {
     services,
