@@ -5,3 +5,4 @@ export * from './root.ts';
 export { seriousViolations, type AxeFinding } from './axe.ts';
 export { PlaywrightDriver } from './playwright-driver.ts';
 export { ShellDriver } from './shell-driver.ts';
+export * from './help.ts';

@@ -1,6 +1,7 @@
 // Verbs of the application root and the vault gates, for journeys in both hosts. Each verb starts from the screen
 // it names and ends when the next screen is shown.
 import { tabTo, type AppDriver } from './driver.ts';
+import { closeWelcomeGuide } from './help.ts';
 
 export const TEXTS = {
   termsTitle: 'Avant de commencer',
@@ -161,11 +162,17 @@ export async function lockNow(app: AppDriver): Promise<void> {
   await app.waitForScreen('verrou');
 }
 
+export interface FirstStartOptions extends SetUpOptions {
+  /** Leave open the guide that home shows at its first visit (closed by default, as a returning user has it). */
+  keepGuide?: boolean;
+}
+
 /** First start on a new machine: terms, set-up, code noted; ends on home. Returns the recovery code. */
-export async function firstStart(app: AppDriver, passphrase: string, options: SetUpOptions = {}): Promise<string | null> {
+export async function firstStart(app: AppDriver, passphrase: string, options: FirstStartOptions = {}): Promise<string | null> {
   await acceptTerms(app, options);
   const code = await setUpVault(app, passphrase, options);
   await app.waitForScreen('accueil');
+  if (!options.keepGuide) await closeWelcomeGuide(app, options);
   return code;
 }
 
