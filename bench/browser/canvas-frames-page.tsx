@@ -11,8 +11,11 @@ import { testWorkspace } from '../../ui/screens/workspace/test-workspace.ts';
 interface FrameBench {
   setViewport(viewport: Viewport): void;
   getViewport(): Viewport;
-  /** Main-thread time of each frame while `step` moves the view: from the frame's start to a task queued behind it. */
-  frames(count: number, step: (i: number) => Viewport): Promise<number[]>;
+  /**
+   * Main-thread time of each frame while `step` moves the view: from the frame's start to a task queued behind it;
+   * with the number of nodes drawn after each frame (counted outside the measured time).
+   */
+  frames(count: number, step: (i: number) => Viewport): Promise<{ times: number[]; drawn: number[] }>;
   drawnNodes(): number;
 }
 
@@ -24,14 +27,16 @@ function ViewHandle() {
       getViewport: () => flow.getViewport(),
       drawnNodes: () => document.querySelectorAll('.react-flow__node').length,
       async frames(count, step) {
-        const out: number[] = [];
+        const times: number[] = [];
+        const drawn: number[] = [];
         const channel = new MessageChannel();
         for (let i = 0; i < count; i++) {
           await new Promise<void>((done) =>
             requestAnimationFrame(() => {
               const start = performance.now();
               channel.port1.onmessage = () => {
-                out.push(performance.now() - start);
+                times.push(performance.now() - start);
+                drawn.push(document.querySelectorAll('.react-flow__node-genogram').length);
                 done();
               };
               void flow.setViewport(step(i));
@@ -39,7 +44,7 @@ function ViewHandle() {
             }),
           );
         }
-        return out;
+        return { times, drawn };
       },
     };
     (window as unknown as { frameBench: FrameBench }).frameBench = bench;

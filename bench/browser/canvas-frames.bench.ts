@@ -25,7 +25,7 @@ function quantile(values: readonly number[], q: number): number {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
 
-async function buildPage(): Promise<string> {
+async function buildPage(): Promise<{ out: string; extent: ReturnType<typeof familyExtent> }> {
   const out = mkdtempSync(join(tmpdir(), 'duredivoru-canvas-bench-'));
   await build({
     configFile: false,
@@ -54,17 +54,25 @@ async function buildPage(): Promise<string> {
   const family = syntheticFamily(PERSONS, 3) as unknown as GenogramDocument;
   const laidOut = applyLayoutResult(family, layoutGenogram(family.nodes, family.edges, family.ordreDisposition));
   writeFileSync(join(out, 'family.json'), JSON.stringify(laidOut));
-  return out;
+  return { out, extent: familyExtent(laidOut) };
 }
 
-interface Viewport {
-  x: number;
-  y: number;
-  zoom: number;
+/** A path of the view: the canvas point at the middle of the window, and the zoom, for each frame. */
+interface ViewPath {
+  readonly start: { cx: number; cy: number; zoom: number };
+  readonly step: { dcx: number; dcy: number; zoomFactor: number };
+}
+
+/** The laid-out family's extent, and the middle of its widest generation, for paths that stay over it. */
+function familyExtent(family: GenogramDocument) {
+  const persons = family.nodes.filter((n) => n.type === 'genogram');
+  const xs = persons.map((n) => n.position.x);
+  const ys = persons.map((n) => n.position.y);
+  return { minX: Math.min(...xs), maxX: Math.max(...xs), minY: Math.min(...ys), maxY: Math.max(...ys) };
 }
 
 export async function runCanvasFramesBench(): Promise<void> {
-  const out = await buildPage();
+  const { out, extent } = await buildPage();
   const host = await startStaticHost(out);
   const { context, profile } = await launchChromiumContext({ viewport: { width: 1400, height: 900 } });
   try {
@@ -73,39 +81,50 @@ export async function runCanvasFramesBench(): Promise<void> {
     await page.waitForSelector('body[data-ready="oui"]', { state: 'attached', timeout: 60_000 });
     await page.waitForTimeout(500);
 
-    const run = async (label: string, start: Viewport, step: { dx: number; dy: number; zoomFactor: number }) => {
+    const run = async (label: string, path: ViewPath) => {
       // Warm up on the same path once, then measure.
       const measure = (count: number) =>
         page.evaluate(
-          ({ count, start, step }) => {
-            const bench = (window as unknown as { frameBench: { setViewport(v: Viewport): void; frames(n: number, s: (i: number) => Viewport): Promise<number[]> } }).frameBench;
-            bench.setViewport(start);
-            return bench.frames(count, (i) => ({
-              x: start.x + step.dx * i,
-              y: start.y + step.dy * i,
-              zoom: Math.min(2, Math.max(0.5, start.zoom * step.zoomFactor ** i)),
-            }));
+          ({ count, path }) => {
+            const bench = (window as unknown as {
+              frameBench: {
+                setViewport(v: { x: number; y: number; zoom: number }): void;
+                frames(n: number, s: (i: number) => { x: number; y: number; zoom: number }): Promise<{ times: number[]; drawn: number[] }>;
+              };
+            }).frameBench;
+            const at = (i: number) => {
+              const zoom = Math.min(2, Math.max(0.5, path.start.zoom * path.step.zoomFactor ** i));
+              const cx = path.start.cx + path.step.dcx * i;
+              const cy = path.start.cy + path.step.dcy * i;
+              return { x: innerWidth / 2 - cx * zoom, y: innerHeight / 2 - cy * zoom, zoom };
+            };
+            bench.setViewport(at(0));
+            return bench.frames(count, at);
           },
-          { count, start, step },
+          { count, path },
         );
       await measure(30);
-      const frames = await measure(FRAMES);
-      const drawn = await page.evaluate(() => (window as unknown as { frameBench: { drawnNodes(): number } }).frameBench.drawnNodes());
+      const { times: frames, drawn } = await measure(FRAMES);
       const median = quantile(frames, 0.5);
       const p95 = quantile(frames, 0.95);
       const worst = Math.max(...frames);
       const over = frames.filter((f) => f >= TARGET_MS).length;
       console.log(
         `canvas ${label}, ${PERSONS} persons: median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms, worst ${worst.toFixed(1)} ms, ` +
-          `${over}/${frames.length} frames at ${TARGET_MS} ms or more (${drawn} nodes drawn at the end) — target: frames under ${TARGET_MS} ms`,
+          `${over}/${frames.length} frames at ${TARGET_MS} ms or more (${Math.min(...drawn)} to ${Math.max(...drawn)} persons drawn) — target: frames under ${TARGET_MS} ms`,
       );
+      if (Math.min(...drawn) === 0) console.log(`canvas ${label}: WARNING, the path left the family (a frame drew no person)`);
       return { median, p95, over };
     };
 
+    // Every path stays over the family: it starts near the right end of the family's middle generations and moves
+    // left along them (the family is far wider than high), so each frame draws persons and brings new ones into view.
+    const middle = (extent.minY + extent.maxY) / 2;
+    const right = extent.maxX - 600;
     const results = [
-      await run('pan at zoom 1', { x: 600, y: 500, zoom: 1 }, { dx: -14, dy: -3, zoomFactor: 1 }),
-      await run('pan at zoom 0.5 (most symbols in view)', { x: 700, y: 450, zoom: 0.5 }, { dx: -10, dy: -2, zoomFactor: 1 }),
-      await run('zoom 0.5 → 2', { x: 700, y: 450, zoom: 0.5 }, { dx: -2, dy: -1, zoomFactor: 1.0093 }),
+      await run('pan at zoom 1', { start: { cx: right, cy: middle, zoom: 1 }, step: { dcx: -14, dcy: 1, zoomFactor: 1 } }),
+      await run('pan at zoom 0.5 (most symbols in view)', { start: { cx: right, cy: middle, zoom: 0.5 }, step: { dcx: -20, dcy: 1, zoomFactor: 1 } }),
+      await run('zoom 0.5 → 2', { start: { cx: right - 400, cy: middle, zoom: 0.5 }, step: { dcx: -2, dcy: 0, zoomFactor: 1.0093 } }),
     ];
     const worstP95 = Math.max(...results.map((r) => r.p95));
     console.log(`canvas frames summary: worst p95 ${worstP95.toFixed(1)} ms ${worstP95 < TARGET_MS ? '(under' : '(OVER'} the ${TARGET_MS} ms target)`);
