@@ -101,10 +101,7 @@ describe.skipIf(!shellBuilt())('sheets in the application, desktop shell', () =>
     await session?.close().catch(() => undefined);
   });
 
-  // Skipped: in the shell the person sheet does not stay open after it is asked for (the screenshot on failure
-  // shows the canvas with no sheet and nothing edited), so the journey cannot reach the relation menu; the same
-  // journey passes in Chromium. To be found and mended before this runs again.
-  it.skip('the same journey in the real shell', async () => {
+  it('the same journey in the real shell', async () => {
     session = await ShellSession.start();
     await session.waitForPage();
     const app = new ShellDriver(session);
