@@ -3,6 +3,7 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
 import { VitePWA } from 'vite-plugin-pwa';
 import { licenceNoticesPlugin } from './scripts/licence-notices.ts';
+import { workerTextsPlugin } from './scripts/worker-texts.ts';
 
 const root = fileURLToPath(new URL('.', import.meta.url));
 const version = readFileSync(new URL('./VERSION', import.meta.url), 'utf8').trim();
@@ -64,6 +65,10 @@ export default defineConfig({
       },
     }),
   ],
+  // Workers show no text: each carries only the dictionary entries its own modules name.
+  worker: {
+    plugins: () => [workerTextsPlugin(`${root}ui/i18n`)],
+  },
   build: {
     outDir: `${root}dist`,
     emptyOutDir: true,

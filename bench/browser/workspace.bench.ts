@@ -9,7 +9,7 @@
  *
  * Dossiers are laid out here first and restored through the home screen, as files a clinician would restore.
  */
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants } from 'node:zlib';
 import type { Page } from 'playwright-core';
@@ -166,6 +166,56 @@ async function timeKeystroke(page: Page, key: string): Promise<number> {
   });
 }
 
+/**
+ * WORKSPACE_BENCH_PROFILE=1 prints where a phase's main-thread time goes (Chromium's sampling profiler): the
+ * functions with the most time of their own, and with the most time under them. Build with `--minify false` for
+ * readable names.
+ */
+async function startProfile(page: Page): Promise<{ stop(label: string, print: (line: string) => void): Promise<void> }> {
+  if (!process.env.WORKSPACE_BENCH_PROFILE) return { stop: async () => undefined };
+  const session = await page.context().newCDPSession(page);
+  await session.send('Profiler.enable');
+  await session.send('Profiler.setSamplingInterval', { interval: 100 });
+  await session.send('Profiler.start');
+  return {
+    async stop(label, print) {
+      const { profile } = await session.send('Profiler.stop');
+      await session.detach();
+      // WORKSPACE_BENCH_PROFILE_DIR keeps each profile whole, to open in Chromium's developer tools.
+      const folder = process.env.WORKSPACE_BENCH_PROFILE_DIR;
+      if (folder) writeFileSync(join(folder, `${label}.cpuprofile`), JSON.stringify(profile));
+      const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+      const parent = new Map<number, number>();
+      for (const node of profile.nodes) for (const child of node.children ?? []) parent.set(child, node.id);
+      const nameOf = (id: number) => {
+        const frame = byId.get(id)!.callFrame;
+        return `${frame.functionName || '(anonyme)'} ${frame.url.split('/').pop()}:${frame.lineNumber + 1}`;
+      };
+      const self = new Map<string, number>();
+      const total = new Map<string, number>();
+      profile.samples?.forEach((id, i) => {
+        const micro = profile.timeDeltas?.[i + 1] ?? 0;
+        const name = nameOf(id);
+        self.set(name, (self.get(name) ?? 0) + micro);
+        const seen = new Set<string>();
+        for (let at: number | undefined = id; at !== undefined; at = parent.get(at)) {
+          const outer = nameOf(at);
+          if (seen.has(outer)) continue;
+          seen.add(outer);
+          total.set(outer, (total.get(outer) ?? 0) + micro);
+        }
+      });
+      const top = (table: Map<string, number>, kind: string) => {
+        for (const [name, micro] of [...table].sort((a, b) => b[1] - a[1]).slice(0, Number(process.env.WORKSPACE_BENCH_PROFILE_TOP ?? 30))) {
+          print(`  profile ${label} ${kind} ${(micro / 1000).toFixed(1)} ms ${name}`);
+        }
+      };
+      top(self, 'self');
+      top(total, 'total');
+    },
+  };
+}
+
 export async function runWorkspaceBrowserBench(print: (line: string) => void = console.log): Promise<string[]> {
   const collected: string[] = [];
   // Each figure is printed as soon as it is known.
@@ -199,7 +249,9 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
     for (const { persons, target, card } of sizes) {
       const times: number[] = [];
       for (let run = 0; run < RUNS; run++) {
+        const profiling = await startProfile(page);
         times.push(await timeOpen(page, card));
+        await profiling.stop(`open-${persons}-${run}`, print);
         await backToList(page);
       }
       lines.push(`workspace: open ${persons} persons, click to first drawing: median ${ms(median(times))} (target < ${target} ms)`);
@@ -212,7 +264,9 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
     const laidOut: number[] = [];
     for (let run = 0; run < RUNS; run++) {
       await selectPatient(page);
+      const profiling = await startProfile(page);
       const result = await timeAddPartner(page);
+      await profiling.stop(`add-${run}`, print);
       visible.push(result.visible);
       laidOut.push(result.laidOut);
       await page.keyboard.press('Escape');
@@ -237,28 +291,12 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
     await field.click();
     await page.keyboard.press('End');
     const keys: number[] = [];
-    // WORKSPACE_BENCH_PROFILE=1 prints where the keystrokes' main-thread time goes (Chromium's profiler).
-    const profiling = process.env.WORKSPACE_BENCH_PROFILE ? await page.context().newCDPSession(page) : null;
-    if (profiling) {
-      await profiling.send('Profiler.enable');
-      await profiling.send('Profiler.setSamplingInterval', { interval: 200 });
-      await profiling.send('Profiler.start');
-    }
+    const profiling = await startProfile(page);
     for (const letter of 'abcdefghijklmnop') {
       keys.push(await timeKeystroke(page, letter));
       await page.waitForTimeout(60);
     }
-    if (profiling) {
-      const { profile } = await profiling.send('Profiler.stop');
-      const byNode = new Map(profile.nodes.map((node) => [node.id, node]));
-      const self = new Map<string, number>();
-      profile.samples?.forEach((id, i) => {
-        const frame = byNode.get(id)!.callFrame;
-        const name = `${frame.functionName || '(anonyme)'} ${frame.url.split('/').pop()}:${frame.lineNumber}:${frame.columnNumber}`;
-        self.set(name, (self.get(name) ?? 0) + (profile.timeDeltas?.[i] ?? 0));
-      });
-      for (const [name, micro] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25)) print(`  profile ${(micro / 1000).toFixed(1)} ms ${name}`);
-    }
+    await profiling.stop('keystrokes', print);
     lines.push(`workspace: a keystroke in a name at 500 persons, main-thread work: median ${ms(median(keys))}, worst ${ms(Math.max(...keys))} (target < 16 ms)`);
   } finally {
     await web.close();

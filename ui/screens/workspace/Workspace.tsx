@@ -87,8 +87,17 @@ export function Workspace({ recordId, onBack, onOpenRecord, onStartTour }: Works
     void created.open(recordId).then((opened) => {
       if (!opened && !closed) latest.current.onBack();
     });
+    // Saves wait for a pause in the changes: a page being hidden or left writes what waits at once.
+    const onHidden = () => {
+      if (document.visibilityState === 'hidden') void created.saveNow();
+    };
+    const onLeave = () => void created.saveNow();
+    document.addEventListener('visibilitychange', onHidden);
+    window.addEventListener('pagehide', onLeave);
     return () => {
       closed = true;
+      document.removeEventListener('visibilitychange', onHidden);
+      window.removeEventListener('pagehide', onLeave);
       void created.close();
     };
   }, [recordId, services]);

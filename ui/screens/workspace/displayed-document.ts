@@ -161,6 +161,25 @@ function sameFlat(a: object, b: object): boolean {
   return true;
 }
 
+/**
+ * The object made last time from the same record, size and display when none of them changed, so the canvas draws
+ * only what changed; otherwise a new one, remembered with the record it was made from.
+ */
+function reuse<T extends { readonly display: D; width?: number; height?: number }, D>(
+  cache: ObjectCache,
+  previous: T | undefined,
+  base: object,
+  size: { width: number; height: number } | undefined,
+  display: D,
+  sameDisplay: (a: D, b: D) => boolean,
+  make: () => T,
+): T {
+  if (previous && cache.bases.get(previous) === base && sameSize(previous, size) && sameDisplay(previous.display, display)) return previous;
+  const made = make();
+  cache.bases.set(made, base);
+  return made;
+}
+
 function samePersonDisplay(a: DisplayedPerson['display'], b: DisplayedPerson['display']): boolean {
   if (
     a.description !== b.description ||
@@ -175,6 +194,41 @@ function samePersonDisplay(a: DisplayedPerson['display'], b: DisplayedPerson['di
   }
   if (a.badges === b.badges) return true;
   return a.badges.length === b.badges.length && a.badges.every((badge, i) => badge.couleur === b.badges[i].couleur && badge.libelle === b.badges[i].libelle);
+}
+
+/** What the canvas's form reads: everything. */
+const CANVAS_READS = [
+  'document',
+  'anonymisation',
+  'sizes',
+  'selectedPersonId',
+  'selectedLinkId',
+  'selectedHousehold',
+  'renamingPersonId',
+  'eventsShown',
+  'analysisOpen',
+  'activeCategory',
+  'folded',
+] as const satisfies readonly (keyof DisplayInputs)[];
+/** The image and the print preview draw neither selection, renaming nor analysis. */
+const DOCUMENT_READS = ['document', 'anonymisation', 'sizes', 'eventsShown', 'folded'] as const satisfies readonly (keyof DisplayInputs)[];
+const DOCUMENT_VIEW: Omit<DisplayInputs, (typeof DOCUMENT_READS)[number]> = {
+  selectedPersonId: null,
+  selectedLinkId: null,
+  selectedHousehold: null,
+  renamingPersonId: null,
+  analysisOpen: false,
+  activeCategory: null,
+};
+
+/** The last result of `compute`, kept while none of the inputs named in `reads` changed. */
+function stageReading<R>(reads: readonly (keyof DisplayInputs)[], compute: (inputs: DisplayInputs) => R): (inputs: DisplayInputs) => R {
+  let last: { inputs: DisplayInputs; result: R } | null = null;
+  return (inputs) => {
+    if (last && reads.every((key) => Object.is(last!.inputs[key], inputs[key]))) return last.result;
+    last = { inputs, result: compute(inputs) };
+    return last.result;
+  };
 }
 
 /** The ids an analysis key isolates: a counter's, a missing field's or an inconsistency's (patterns and bonds do not). */
@@ -407,28 +461,13 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
           dimmed: outside(node.id),
           foldedCount: counts.get(node.id) ?? 0,
         };
-        // The same object as last time when nothing it shows changed, so the canvas draws only what changed.
-        const previous = cache.persons.get(node.id);
-        let person: DisplayedPerson;
-        if (previous && cache.bases.get(previous) === base && sameSize(previous, size) && samePersonDisplay(previous.display, display)) {
-          person = previous;
-        } else {
-          person = { ...base, ...(size ?? {}), display };
-          cache.bases.set(person, base);
-        }
+        const person = reuse(cache, cache.persons.get(node.id), base, size, display, samePersonDisplay, () => ({ ...base, ...(size ?? {}), display }));
         nextPersons.set(node.id, person);
         persons.push(person);
         nodes.push(person);
       } else {
         const display = { description: describeUnion(), dimmed: outside(node.id), selected: selectedUnion === node.id };
-        const previous = cache.unions.get(node.id);
-        let union: DisplayedUnion;
-        if (previous && cache.bases.get(previous) === node && sameSize(previous, size) && sameFlat(previous.display, display)) {
-          union = previous;
-        } else {
-          union = { ...node, ...(size ?? {}), display };
-          cache.bases.set(union, node);
-        }
+        const union = reuse(cache, cache.unions.get(node.id), node, size, display, sameFlat, () => ({ ...node, ...(size ?? {}), display }));
         nextUnions.set(node.id, union);
         nodes.push(union);
       }
@@ -442,14 +481,7 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
         selected: inputs.selectedLinkId === link.id,
         dimmed: isolated !== null && !(isolated.has(link.source) && isolated.has(link.target)),
       };
-      const previous = cache.links.get(link.id);
-      let shownLink: DisplayedLink;
-      if (previous && cache.bases.get(previous) === link && sameFlat(previous.display, display)) {
-        shownLink = previous;
-      } else {
-        shownLink = { ...link, display };
-        cache.bases.set(shownLink, link);
-      }
+      const shownLink = reuse(cache, cache.links.get(link.id), link, undefined, display, sameFlat, () => ({ ...link, display }));
       nextLinks.set(link.id, shownLink);
       edges.push(shownLink);
     }
@@ -467,79 +499,8 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
     };
   }
 
-  // The outer stages: a new displayed document only when one of the inputs it reads changed.
-  const displayed = memo(
-    (
-      document: GenogramDocument,
-      anonymisation: AnonymisationMode,
-      sizes: DisplayInputs['sizes'],
-      selectedPersonId: NodeId | null,
-      selectedLinkId: LinkId | null,
-      selectedHousehold: string | null,
-      renamingPersonId: NodeId | null,
-      eventsShown: boolean,
-      analysisOpen: boolean,
-      activeCategory: string | null,
-      folded: ReadonlySet<NodeId>,
-    ) =>
-      build(
-        {
-          document,
-          anonymisation,
-          sizes,
-          selectedPersonId,
-          selectedLinkId,
-          selectedHousehold,
-          renamingPersonId,
-          eventsShown,
-          analysisOpen,
-          activeCategory,
-          folded,
-        },
-        true,
-      ),
-  );
-  // The documents draw neither selection, renaming nor analysis.
-  const printable = memo(
-    (
-      document: GenogramDocument,
-      anonymisation: AnonymisationMode,
-      sizes: DisplayInputs['sizes'],
-      eventsShown: boolean,
-      folded: ReadonlySet<NodeId>,
-    ) =>
-      build(
-        {
-          document,
-          anonymisation,
-          sizes,
-          selectedPersonId: null,
-          selectedLinkId: null,
-          selectedHousehold: null,
-          renamingPersonId: null,
-          eventsShown,
-          analysisOpen: false,
-          activeCategory: null,
-          folded,
-        },
-        false,
-      ),
-  );
-
-  return (inputs) => ({
-    displayed: displayed(
-      inputs.document,
-      inputs.anonymisation,
-      inputs.sizes,
-      inputs.selectedPersonId,
-      inputs.selectedLinkId,
-      inputs.selectedHousehold,
-      inputs.renamingPersonId,
-      inputs.eventsShown,
-      inputs.analysisOpen,
-      inputs.activeCategory,
-      inputs.folded,
-    ),
-    printable: printable(inputs.document, inputs.anonymisation, inputs.sizes, inputs.eventsShown, inputs.folded),
-  });
+  // The outer stages: a new displayed document only when one of the inputs its form reads changed.
+  const displayed = stageReading(CANVAS_READS, (inputs) => build(inputs, true));
+  const printable = stageReading(DOCUMENT_READS, (inputs) => build({ ...inputs, ...DOCUMENT_VIEW }, false));
+  return (inputs) => ({ displayed: displayed(inputs), printable: printable(inputs) });
 }

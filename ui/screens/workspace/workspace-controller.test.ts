@@ -8,6 +8,7 @@ import type { GenogramDocument, Link } from '../../model/index.ts';
 import { runBackup, setSetting, SETTING, type FileHost } from '../../storage/index.ts';
 import { fakeServices } from '../test-support/fake-services.ts';
 import { workspaceBadge } from './backup-badge.ts';
+import { SAVE_QUIET_MS } from './workspace-controller.ts';
 import { HARNESS_RECORD_ID, recordOf, WorkspaceHarness } from './workspace-harness.ts';
 
 afterEach(() => vi.restoreAllMocks());
@@ -155,6 +156,30 @@ describe('saving', () => {
     expect(h.stored!.firstName).toBe('AliceCamille');
     // One write was under way; the others were folded into one.
     expect(h.services.state.writes.length).toBeLessThanOrEqual(2);
+  });
+
+  it('seals a burst of typing once it pauses, at least every two seconds while it goes on, and at once on closing', async () => {
+    const h = await WorkspaceHarness.open(singlePerson);
+    const stored = () => h.stored?.nodes[0].type === 'genogram' && h.stored.nodes[0].data.metadata.identity.firstName;
+    await h.typeFirstName('patient', 'Ab', 100);
+    await h.tick(0);
+    expect(h.services.state.writes).toHaveLength(0);
+    await h.tick(SAVE_QUIET_MS);
+    expect(h.services.state.writes).toHaveLength(1);
+    expect(stored()).toBe('AliceAb');
+
+    // Typing that never pauses long enough is still written within the longest wait.
+    for (let i = 0; i < 25; i++) {
+      h.ops.editIdentity('patient', 'firstName', `AliceAb${'c'.repeat(i + 1)}`);
+      await h.tick(100);
+    }
+    expect(h.services.state.writes.length).toBeGreaterThanOrEqual(2);
+    expect(h.services.state.writes.length).toBeLessThanOrEqual(3);
+
+    h.ops.editIdentity('patient', 'firstName', 'Alix');
+    await h.controller.flush();
+    expect(stored()).toBe('Alix');
+    expect(h.timers.pending).toBe(0);
   });
 
   it('shows a failed save until a save succeeds, and journals both', async () => {

@@ -3,8 +3,10 @@
 //
 // One edit: the operation computes the new document with a pure function, the history records the document as it
 // was (one step, or joined to the previous one for a burst of typing), the new document replaces the old, the
-// selection is pruned of ids that are gone, the layout runs when the structure changed, and the record is saved at
-// once through a queue where the last state wins; two seconds after the last change the backup file is written.
+// selection is pruned of ids that are gone, the layout runs when the structure changed, and the record is saved
+// through a queue where the last state wins, once the changes pause (a burst of typing is sealed once, not on every
+// key); two seconds after the last change the backup file is written. Closing, locking or hiding the page writes
+// what is waiting at once.
 import { isAnonymising, type AnonymisationMode } from '../../analysis/index.ts';
 import { subscribeLocale, translate } from '../../i18n/index.ts';
 import {
@@ -90,6 +92,13 @@ export const MIGRATION_NOTE_SETTING = 'journal-migration-fratrie';
 export const FIND_ZOOM = 1.1;
 export const FIND_DURATION_MS = 400;
 const UNMEASURED = { width: 80, height: 95 };
+/**
+ * A change is saved once no other has come for this long, and never later than `SAVE_MAX_WAIT_MS` after the first
+ * change not yet saved: sealing a large record takes longer than a frame, and doing it on every key would make typing
+ * stutter.
+ */
+export const SAVE_QUIET_MS = 300;
+export const SAVE_MAX_WAIT_MS = 2000;
 
 export interface WorkspaceTimers {
   setTimeout(run: () => void, ms: number): unknown;
@@ -105,7 +114,7 @@ export interface WorkspaceEnvironment {
   /** The error journal (a short French tag, then the message). */
   readonly journal: (message: string, stack?: string) => void;
   readonly layoutPort: LayoutPort;
-  /** Backup debounce timers; real ones by default. */
+  /** Save and backup debounce timers; real ones by default. */
   readonly timers?: WorkspaceTimers;
   /** Whether a modal of the kit is open (commands are then ignored). */
   readonly modalOpen: () => boolean;
@@ -122,8 +131,8 @@ export interface WorkspaceEnvironment {
 export type ViewState = Omit<WorkspaceView, 'canUndo' | 'canRedo' | 'modalOpen' | 'exportReminder'>;
 type Mutable<T> = { -readonly [K in keyof T]: T[K] };
 
-export const INITIAL_VIEW: ViewState = {
-  loaded: false,
+/** Nothing selected, renamed, inspected or about to be linked. */
+const NO_SELECTION = {
   selectedPersonId: null,
   selectedLinkId: null,
   selectedHousehold: null,
@@ -131,6 +140,11 @@ export const INITIAL_VIEW: ViewState = {
   sheetOpen: false,
   pendingLink: null,
   pendingLinkMessage: null,
+} as const satisfies Partial<ViewState>;
+
+export const INITIAL_VIEW: ViewState = {
+  loaded: false,
+  ...NO_SELECTION,
   analysisOpen: false,
   activeCategory: null,
   layersOpen: false,
@@ -182,14 +196,22 @@ export class WorkspaceController {
   private reorganiseNext = false;
   private layoutRuns = 0;
 
-  // Saving: one write at a time; changes during a write are saved once it ends, the last state winning.
+  // Saving: one write at a time, started once the changes pause; changes during a write wait for the next pause,
+  // the last state winning.
   private saving: Promise<void> | null = null;
   private saveWanted = false;
+  private saveTimer: unknown = null;
+  private unsavedSince: number | null = null;
+  private readonly timers: WorkspaceTimers;
 
   private apiCache: WorkspaceApi | null = null;
   readonly ops: WorkspaceOperations;
 
   constructor(private readonly env: WorkspaceEnvironment) {
+    this.timers = env.timers ?? {
+      setTimeout: (run, ms) => globalThis.setTimeout(run, ms),
+      clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
+    };
     this.history = createHistory({ now: () => env.services.now() });
     this.history.subscribe(() => this.changed());
     this.layout = new LayoutClient(env.layoutPort);
@@ -276,11 +298,11 @@ export class WorkspaceController {
     return true;
   }
 
-  /** Stops taking edits, waits for the queued saves and writes the pending backup at once (closing or locking). */
+  /** Stops taking edits, writes what waits to be saved and the pending backup at once (closing or locking). */
   async flush(): Promise<void> {
     this.stopped = true;
     this.dragging = false;
-    while (this.saving) await this.saving;
+    await this.savesSettled();
     await this.backup.flush();
   }
 
@@ -425,40 +447,63 @@ export class WorkspaceController {
     return saved;
   }
 
-  private save(): void {
+  /** Asks for the record to be saved once the changes pause (`now`: at once). */
+  private save(now = false): void {
     this.saveWanted = true;
+    this.unsavedSince ??= this.env.services.now();
+    // A write under way asks again for what came meanwhile when it ends.
     if (this.saving) return;
-    // At once, but in a task of its own: the keystroke that caused it is drawn first, and sealing the record does
-    // not lengthen the key's own work.
-    this.saving = new Promise<void>((resolve) => globalThis.setTimeout(resolve, 0))
-      .then(() => this.runSaves())
-      .finally(() => {
-        this.saving = null;
-      });
+    if (this.saveTimer !== null) this.timers.clearTimeout(this.saveTimer);
+    const wait = now || this.stopped ? 0 : Math.max(0, Math.min(SAVE_QUIET_MS, this.unsavedSince + SAVE_MAX_WAIT_MS - this.env.services.now()));
+    this.saveTimer = this.timers.setTimeout(() => {
+      this.saveTimer = null;
+      void this.startSave();
+    }, wait);
   }
 
-  private async runSaves(): Promise<void> {
-    while (this.saveWanted) {
-      this.saveWanted = false;
-      const record = this.recordForSave();
-      try {
-        const saved = await this.env.services.records.savePatient(record);
-        if (this.record) this.record = { ...this.record, updatedAt: saved?.updatedAt ?? this.record.updatedAt };
-        if (this.view.saveFailed) {
-          this.env.journal('enregistrement-dossier: rétabli, le dossier est de nouveau enregistré');
-          this.setView({ saveFailed: false });
-        }
-      } catch (error) {
-        console.error('Enregistrement du dossier impossible :', error);
-        this.env.journal(`enregistrement-dossier: ${errorMessage(error)}`, error instanceof Error ? error.stack : undefined);
-        if (!this.view.saveFailed) this.setView({ saveFailed: true });
+  private startSave(): Promise<void> {
+    if (this.saving) return this.saving;
+    if (this.saveTimer !== null) {
+      this.timers.clearTimeout(this.saveTimer);
+      this.saveTimer = null;
+    }
+    this.saving = this.writeRecord().finally(() => {
+      this.saving = null;
+      // Changes made while the record was being written: saved at the next pause (at once when closing).
+      if (this.saveWanted) this.save(this.stopped);
+    });
+    return this.saving;
+  }
+
+  private async writeRecord(): Promise<void> {
+    this.saveWanted = false;
+    this.unsavedSince = null;
+    const record = this.recordForSave();
+    try {
+      const saved = await this.env.services.records.savePatient(record);
+      if (this.record) this.record = { ...this.record, updatedAt: saved?.updatedAt ?? this.record.updatedAt };
+      if (this.view.saveFailed) {
+        this.env.journal('enregistrement-dossier: rétabli, le dossier est de nouveau enregistré');
+        this.setView({ saveFailed: false });
       }
+    } catch (error) {
+      console.error('Enregistrement du dossier impossible :', error);
+      this.env.journal(`enregistrement-dossier: ${errorMessage(error)}`, error instanceof Error ? error.stack : undefined);
+      if (!this.view.saveFailed) this.setView({ saveFailed: true });
     }
   }
 
-  /** Resolves once every save asked for so far has been written (or has failed). */
+  /** Writes what waits to be saved without waiting for the pause (the page is being hidden or left). */
+  saveNow(): Promise<void> {
+    return this.saveWanted || this.saving ? this.savesSettled() : Promise.resolve();
+  }
+
+  /** Resolves once every change made so far has been written (or its write has failed); starts a waiting save now. */
   async savesSettled(): Promise<void> {
-    while (this.saving) await this.saving;
+    while (this.saving || this.saveWanted) {
+      if (this.saving) await this.saving;
+      else await this.startSave();
+    }
   }
 
   private scheduleBackup(): void {
@@ -697,15 +742,7 @@ export class WorkspaceController {
       },
       clearSelection() {
         c.linkStart = null;
-        c.setView({
-          selectedPersonId: null,
-          selectedLinkId: null,
-          selectedHousehold: null,
-          renamingPersonId: null,
-          sheetOpen: false,
-          pendingLink: null,
-          pendingLinkMessage: null,
-        });
+        c.setView(NO_SELECTION);
       },
       findPerson(id) {
         const person = c.getApi().displayed.persons.find((p) => p.id === id);

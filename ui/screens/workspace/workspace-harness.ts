@@ -163,7 +163,14 @@ export class WorkspaceHarness {
     await settle();
   }
 
-  /** Moves time forward, firing the timers that fall due. */
+  /** Moves time forward, firing the timers that fall due, and lets what they started run (without forcing saves). */
+  async tick(ms: number): Promise<void> {
+    this.services.clock.advance(ms);
+    this.timers.fire(this.services.clock.now());
+    for (let i = 0; i < 5; i++) await settle();
+  }
+
+  /** Moves time forward, firing the timers that fall due, then waits for every save asked for. */
   async advance(ms: number): Promise<void> {
     this.services.clock.advance(ms);
     this.timers.fire(this.services.clock.now());
