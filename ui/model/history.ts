@@ -104,5 +104,7 @@ export const historyKeys = {
   linkEvent: (linkId: string, index: number, member: string) => `e:${linkId}:tl:${index}:${member}`,
   inlineName: (personId: string) => `inline-name:${personId}`,
   householdRename: (oldLabel: string) => `household:rename:${oldLabel}`,
+  /** A household's name as typed, by its first member: the label itself changes at every keystroke. */
+  householdName: (firstMemberId: string) => `household:${firstMemberId}:name`,
   canvasRemoval: 'rf-remove',
 } as const;

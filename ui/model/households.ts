@@ -2,6 +2,7 @@
 // labels on every use; the frames drawn around them are never stored.
 import { compareText } from '../i18n/index.ts';
 import { isPersonNode } from './document-queries.ts';
+import { historyKeys } from './history.ts';
 import type { GenogramDocument, GenogramNode, HouseholdFrame, NodeId, PersonNode } from './types.ts';
 
 /** Box of a person that was never measured. */
@@ -86,6 +87,16 @@ function inHousehold(node: GenogramNode, label: string): node is PersonNode {
 /** The persons of one household, in document order. */
 export function householdMembers(nodes: readonly GenogramNode[], label: string): PersonNode[] {
   return nodes.filter((n): n is PersonNode => inHousehold(n, label));
+}
+
+/**
+ * The coalescing key of a rename of this household: the household is known by its first member in document order,
+ * which stays while its name is typed (the label changes at every keystroke), so typing a name is one step. A
+ * label no one carries keeps the label's own key.
+ */
+export function householdRenameKey(nodes: readonly GenogramNode[], oldLabel: string): string {
+  const first = nodes.find((n) => inHousehold(n, oldLabel));
+  return first ? historyKeys.householdName(first.id) : historyKeys.householdRename(oldLabel);
 }
 
 function setHousehold(document: GenogramDocument, selects: (node: GenogramNode) => boolean, household: string): GenogramDocument {

@@ -5,7 +5,7 @@
 import { act, render, type RenderResult } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState, type ReactElement } from 'react';
-import { createHistory, historyKeys, householdAfterRename, dissolveHousehold, removeFromHousehold, renameHousehold, type GenogramDocument } from '../../model/index.ts';
+import { createHistory, historyKeys, householdAfterRename, householdRenameKey, dissolveHousehold, removeFromHousehold, renameHousehold, type GenogramDocument } from '../../model/index.ts';
 import type { WorkspaceApi, WorkspaceOperations } from '../workspace/contracts.ts';
 import * as edits from '../workspace/document-edits.ts';
 import { testWorkspace, type TestWorkspace, type TestWorkspaceOptions } from '../workspace/test-workspace.ts';
@@ -68,7 +68,7 @@ export function renderLive(draw: (api: WorkspaceApi) => ReactElement, options: T
     changeLinkEvent: (id, index, member, value) => apply(edits.changeLinkEvent(current, id, index, member, value), historyKeys.linkEvent(id, index, member)),
     deleteLinkEvent: (id, index) => apply(edits.deleteLinkEvent(current, id, index)),
     renameHousehold: (old, text) => {
-      apply(renameHousehold(current, old, text), historyKeys.householdRename(old));
+      apply(renameHousehold(current, old, text), householdRenameKey(current.nodes, old));
       const selected = householdAfterRename(text);
       redraw?.(ws.update({ view: { selectedHousehold: selected ?? null } }));
     },

@@ -30,6 +30,7 @@ import {
   historyKeys,
   householdAfterRename,
   householdMembers,
+  householdRenameKey,
   importedDocument,
   isPartnerLink,
   isPersonNode,
@@ -845,7 +846,7 @@ export class WorkspaceController {
       renameHousehold(oldLabel, newText) {
         // Read before the edit: the edit prunes the selection, and the old label has no member left after it.
         const renamingSelected = c.view.selectedHousehold !== null && c.view.selectedHousehold.trim() === oldLabel.trim();
-        edit(renameHouseholdIn(c.document, oldLabel, newText), historyKeys.householdRename(oldLabel));
+        edit(renameHouseholdIn(c.document, oldLabel, newText), householdRenameKey(c.document.nodes, oldLabel));
         if (renamingSelected) c.setView({ selectedHousehold: householdAfterRename(newText) ?? null });
       },
       removeFromHousehold(personId) {
