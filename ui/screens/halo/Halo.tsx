@@ -167,9 +167,15 @@ function moveWithArrows(event: KeyboardEvent<HTMLElement>): void {
   entries[next].focus();
 }
 
-function Panel({ label, children, className }: { label: string; children: ReactNode; className?: string }) {
+function Panel({ label, children, className, visite }: { label: string; children: ReactNode; className?: string; visite?: string }) {
   return (
-    <div className={`dd-halo__panel${className ? ` ${className}` : ''}`} role="group" aria-label={label} onKeyDown={moveWithArrows}>
+    <div
+      className={`dd-halo__panel${className ? ` ${className}` : ''}`}
+      role="group"
+      aria-label={label}
+      data-visite={visite}
+      onKeyDown={moveWithArrows}
+    >
       {children}
     </div>
   );
@@ -424,8 +430,9 @@ function PersonHalo({ workspace, person, focusRequest, onFocusTaken }: PersonHal
   );
 
   const linkMenu = menu === 'link' && (
-    <div data-visite="menu-lien">
-      <Panel label={translate('halo.lienMenuAria')} className="dd-halo__panel--under dd-halo__panel--wide">
+    // The tour marker sits on the panel itself: the wrapper has no size of its own (the panel is placed absolutely).
+    <div>
+      <Panel label={translate('halo.lienMenuAria')} className="dd-halo__panel--under dd-halo__panel--wide" visite="menu-lien">
         <Section title={translate('lien.choix.union')}>
           <Entry label={translate('lien.union.miseEnCouple')} onActivate={() => startLinkMode({ kind: 'union', label: translate('lien.union.enCours') })} />
         </Section>
