@@ -133,6 +133,7 @@ export function TourOverlay({ section, index, onStep, onQuit }: TourOverlayProps
 
   // Every display frame: where the target is, and which screen is shown. State changes only on a real move.
   const announced = useRef<{ step: string | null; element: Element | null }>({ step: null, element: null });
+  const scrolled = useRef<Element | null>(null);
   useEffect(() => {
     if (!step) return undefined;
     let handle = 0;
@@ -144,16 +145,25 @@ export function TourOverlay({ section, index, onStep, onQuit }: TourOverlayProps
         // Lets the element make itself visible (a collapsed section opens).
         element.dispatchEvent(new CustomEvent(TOUR_TARGET_EVENT, { bubbles: true, detail: { target: step.target } }));
       }
-      let spot: Box | null = null;
-      if (element) {
-        const rect = element.getBoundingClientRect();
-        if (rect.width > 0 && rect.height > 0) spot = { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
-      }
-      const screen = shownScreen(root.current);
-      setFrame((was) => (was.screen === screen && !spotlightMoved(was.spot, spot) ? was : { spot, screen }));
       const view = globalThis.document?.documentElement;
       const width = globalThis.innerWidth || view?.clientWidth || 0;
       const height = globalThis.innerHeight || view?.clientHeight || 0;
+      let spot: Box | null = null;
+      if (element) {
+        const rect = element.getBoundingClientRect();
+        if (rect.width > 0 && rect.height > 0) {
+          spot = { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
+          // A target outside the window (a section low in a scrolled sheet) is brought into view once; never inside
+          // the drawing, whose own view is the canvas's to move.
+          const outside = rect.top < 0 || rect.left < 0 || rect.bottom > height || rect.right > width;
+          if (outside && scrolled.current !== element && !element.closest('.react-flow')) {
+            scrolled.current = element;
+            element.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+          }
+        }
+      }
+      const screen = shownScreen(root.current);
+      setFrame((was) => (was.screen === screen && !spotlightMoved(was.spot, spot) ? was : { spot, screen }));
       setViewport((was) => (was.width === width && was.height === height ? was : { width, height }));
       const measured = bubble.current?.offsetHeight ?? 0;
       setBubbleHeight((was) => (Math.abs(was - measured) < 1 ? was : measured));

@@ -84,9 +84,25 @@ describe('bubble placement', () => {
   it.each([
     ['near the bottom', { left: 600, top: 700, width: 80, height: 40 }, 510],
     ['exactly 190 px from the bottom', { left: 600, top: 570, width: 80, height: 40 }, 380],
-    ['tall, close to the top', { left: 600, top: 60, width: 80, height: 600 }, 12],
-  ])('goes above a target %s (never closer than 12 px to the top)', (_name, target, top) => {
+    ['with just room above', { left: 600, top: 202, width: 80, height: 560 }, 12],
+  ])('goes above a target %s', (_name, target, top) => {
     expect(bubblePlacement(target, viewport)).toMatchObject({ side: 'above', top });
+  });
+
+  it.each([
+    ['a side panel on the right: to its left', { left: 920, top: 52, width: 360, height: 808 }, { side: 'beside', left: 920 - 12 - 340, top: 52 }],
+    ['a panel on the left: to its right', { left: 0, top: 52, width: 300, height: 808 }, { side: 'beside', left: 312, top: 52 }],
+    ['the whole drawing: at the bottom of the window', { left: 0, top: 52, width: 1280, height: 808 }, { side: 'bottom', bottom: 24, left: 470 }],
+  ])('never covers the top of a target too tall for the room above and below, %s', (_name, target, placement) => {
+    expect(bubblePlacement(target, viewport, 170)).toEqual({ width: 340, ...placement });
+  });
+
+  it('keeps the whole bubble in the window when its target reaches past the bottom', () => {
+    expect(bubblePlacement({ left: 900, top: 300, width: 300, height: 100 }, { width: 1280, height: 560 }, 200)).toMatchObject({
+      side: 'above',
+      top: 300 - 212,
+    });
+    expect(bubblePlacement({ left: 900, top: 10, width: 300, height: 30 }, { width: 1280, height: 260 }, 200)).toMatchObject({ top: 48 });
   });
 
   it('stays 12 px inside the window beside a target at an edge', () => {
