@@ -1,9 +1,10 @@
 // The frame of the panels on the canvas's right: a labelled region with a heading and a close button. `panel` is
 // the 300 px column (analysis, layers, household); `inspector` the 360 px sheet that slides in (person, link).
 // When it closes with focus inside, focus goes to `returnFocus` (its toggle), never to the page body.
-import { useEffect, useId, useRef, type ReactNode } from 'react';
+import { useId, useRef, type ReactNode } from 'react';
 import { translate } from '../../i18n/index.ts';
-import { focusElement, resolveFocusTarget, type FocusTarget } from './focus-trap.ts';
+import type { FocusTarget } from './focus-trap.ts';
+import { useReturnFocus } from './use-return-focus.ts';
 
 export interface SidePanelProps {
   title: ReactNode;
@@ -23,18 +24,7 @@ export interface SidePanelProps {
 export function SidePanel({ title, children, onClose, closeLabel, variant = 'panel', returnFocus, actions, className, id, visite }: SidePanelProps) {
   const titleId = useId();
   const frame = useRef<HTMLElement>(null);
-  const latestReturn = useRef(returnFocus);
-  latestReturn.current = returnFocus;
-
-  useEffect(() => {
-    const element = frame.current;
-    return () => {
-      const doc = element?.ownerDocument ?? document;
-      const active = doc.activeElement;
-      const lost = !active || active === doc.body || !active.isConnected || (element?.contains(active) ?? false);
-      if (lost) focusElement(resolveFocusTarget(latestReturn.current));
-    };
-  }, []);
+  useReturnFocus(frame, returnFocus);
 
   return (
     <aside

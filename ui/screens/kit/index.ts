@@ -14,6 +14,7 @@ export { RecoveryCodeSheet, COPIED_LABEL_MS } from './RecoveryCodeSheet.tsx';
 export { EmergencySheet, emergencySheetDate } from './EmergencySheet.tsx';
 export { Collapsible, type CollapsibleProps } from './Collapsible.tsx';
 export { SidePanel, type SidePanelProps } from './SidePanel.tsx';
+export { useReturnFocus, type ReturnFocusOptions } from './use-return-focus.ts';
 export { useLocaleRender } from './use-locale-render.ts';
 export { journalFailure } from './journal-failure.ts';
 export { PadlockIcon, KeyIcon } from './icons.tsx';

@@ -4,8 +4,9 @@
 //
 // When the frame goes away with the focus inside it (closed with "×" or Escape, or its subject deleted), the focus
 // goes to `returnFocus` (the person's symbol, say), else to the canvas region, never to the page body.
-import { useEffect, useId, useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { useId, useRef, type KeyboardEvent, type ReactNode } from 'react';
 import { translate } from '../../i18n/index.ts';
+import { useReturnFocus } from '../kit/index.ts';
 import { focusCanvasRegion } from './focus.ts';
 import './sheets.css';
 
@@ -42,29 +43,8 @@ export function SheetFrame({
 }: SheetFrameProps) {
   const titleId = useId();
   const frame = useRef<HTMLElement>(null);
-  const latestReturn = useRef(returnFocus);
-  latestReturn.current = returnFocus;
-
-  useEffect(() => {
-    const element = frame.current;
-    return () => {
-      const doc = element?.ownerDocument ?? document;
-      const active = doc.activeElement;
-      const lost = !active || active === doc.body || !active.isConnected || (element?.contains(active) ?? false);
-      if (!lost) return;
-      // The frame is being removed: wait until React has finished, so the target is the one now on screen.
-      queueMicrotask(() => {
-        const now = doc.activeElement;
-        if (now && now !== doc.body && now.isConnected && !(element?.contains(now) ?? false)) return;
-        const target = latestReturn.current?.() ?? null;
-        if (target && target.isConnected) {
-          target.focus();
-          if (doc.activeElement === target) return;
-        }
-        focusCanvasRegion(doc);
-      });
-    };
-  }, []);
+  // Deferred: the frame goes away in the same update that may draw the symbol it hands the focus to.
+  useReturnFocus(frame, () => returnFocus?.() ?? null, { deferred: true, fallback: focusCanvasRegion });
 
   const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
     if (event.key !== 'Escape' || event.defaultPrevented || !onClose) return;
