@@ -148,5 +148,16 @@ describe('the displayed document', () => {
     expect(changed).toEqual(['node-8']);
     const unchangedLinks = second.edges.filter((l) => first.displayed.edges.includes(l)).map((l) => l.id);
     expect(unchangedLinks).toEqual(['edge-4', 'edge-5', 'edge-7']);
+    // The links that name him say his new name; the others keep their words.
+    for (const link of second.edges) {
+      const before = first.displayed.edges.find((l) => l.id === link.id)!.display.description;
+      if (unchangedLinks.includes(link.id)) expect(link.display.description).toBe(before);
+      else expect(link.display.description).toBe(before.replace(/Paul\b/, 'Paulo'));
+    }
+    expect(second.edges.filter((l) => l.display.description.includes('Paulo'))).not.toHaveLength(0);
+
+    // Measured sizes move the drawing offsets, not the words.
+    const measured = derive(inputs(renamed, { sizes: new Map([['node-8', { width: 140, height: 95 }]]) })).displayed;
+    expect(measured.edges.map((l) => l.display.description)).toEqual(second.edges.map((l) => l.display.description));
   });
 });

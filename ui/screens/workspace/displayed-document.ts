@@ -31,6 +31,7 @@ import {
   householdFrames,
   isFocusableLink,
   isPartnerLink,
+  linkRole,
   patientIdOf,
   type DisplayLink,
   type GenogramDocument,
@@ -67,7 +68,7 @@ export interface DisplayInputs {
   readonly folded: ReadonlySet<NodeId>;
 }
 
-/** Both forms: for the canvas, and for the image and print preview (no analysis badges or dimming). */
+/** Both forms: for the canvas, and for the image and print preview (no analysis badges or dimming), made when read. */
 export interface DisplayPair {
   readonly displayed: DisplayedDocument;
   readonly printable: DisplayedDocument;
@@ -100,6 +101,25 @@ function sameNodes(
     if (before[i] !== after[i] && !reads(before[i], after[i])) return false;
   }
   return true;
+}
+
+/**
+ * The persons whose name differs between two node lists of the same nodes in the same order (an edit keeps the
+ * records it does not change, so only changed records are compared); null when the lists hold other nodes.
+ */
+function renamedPersons(
+  before: readonly GenogramNode[],
+  after: readonly GenogramNode[],
+  nameOf: (node: GenogramNode) => string,
+): Set<NodeId> | null {
+  if (before.length !== after.length) return null;
+  const renamed = new Set<NodeId>();
+  for (let i = 0; i < after.length; i++) {
+    if (before[i] === after[i]) continue;
+    if (before[i].id !== after[i].id) return null;
+    if (nameOf(before[i]) !== nameOf(after[i])) renamed.add(after[i].id);
+  }
+  return renamed;
 }
 
 /** Kinship and the foldable branches read which nodes exist and what they are. */
@@ -302,14 +322,11 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
     for (const link of links) if (isFocusableLink(link, links)) focusable.add(link.id);
     return focusable;
   });
-  // A link's description names the persons it joins (a couple's partners, a child and its parents, two persons):
-  // it is kept with those names and the line's text, and made again only when one of them changed.
-  const describedLinks = new WeakMap<object, { readonly key: string; readonly text: string }>();
-  const linkTexts = memo((links: readonly DisplayLink[], shownNodes: readonly GenogramNode[]): DrawnLinks => {
-    const names = new Map<NodeId, string>();
-    for (const node of shownNodes) {
-      if (node.type === 'genogram') names.set(node.id, `${node.data.metadata.identity.firstName ?? ''}\u0001${node.data.metadata.identity.lastName ?? ''}`);
-    }
+  // A link's description reads its role, its line's text and the names of the persons it joins (a couple's
+  // partners, a child and its parents, two persons). Who each link names is worked out once per set of links; a
+  // change of names describes again only the links that name a renamed person, and a description is made again only
+  // when what it reads changed (new drawing offsets leave every text as it was).
+  const linkReadings = memo((links: readonly DisplayLink[]) => {
     const partners = new Map<NodeId, NodeId[]>();
     for (const link of links) {
       if (!isPartnerLink(link)) continue;
@@ -317,26 +334,61 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
       if (list) list.push(link.source);
       else partners.set(link.target, [link.source]);
     }
-    const namesKey = (ids: readonly NodeId[] | undefined) => (ids ?? []).map((id) => names.get(id) ?? '').join('\u0002');
-    const descriptions = new Map<LinkId, string>();
+    const readings = new Map<LinkId, { readonly head: string; readonly label: string; readonly people: readonly NodeId[] }>();
+    const readers = new Map<NodeId, LinkId[]>();
     for (const link of links) {
+      const role = linkRole(link);
+      const people =
+        role === 'partner'
+          ? (partners.get(link.target) ?? [])
+          : role === 'filiation'
+            ? [link.target, ...(partners.get(link.source) ?? [link.source])]
+            : [link.source, link.target];
       const label = linkDateLabel(link.data);
-      let people: string;
-      if (isPartnerLink(link)) people = namesKey(partners.get(link.target));
-      else if (link.targetHandle === 'top' && partners.has(link.source)) people = `${namesKey([link.target])}|${namesKey(partners.get(link.source))}`;
-      else people = namesKey([link.source, link.target]);
-      const key = `${label}\u0003${people}`;
-      const known = describedLinks.get(link.data);
-      let text: string;
-      if (known && known.key === key) text = known.text;
-      else {
-        text = describeLinkText(describeLink(link, shownNodes, links), label || null);
-        describedLinks.set(link.data, { key, text });
+      readings.set(link.id, { head: `${role}\u0003${label}`, label, people });
+      for (const id of people) {
+        const list = readers.get(id);
+        if (list) list.push(link.id);
+        else readers.set(id, [link.id]);
       }
-      descriptions.set(link.id, text);
     }
-    return { links, descriptions, focusable: focusableLinks(links) };
+    return { readings, readers };
   });
+  const nameOf = (node: GenogramNode | undefined) =>
+    node?.type === 'genogram' ? `${node.data.metadata.identity.firstName ?? ''}\u0001${node.data.metadata.identity.lastName ?? ''}` : '';
+  const described = new Map<LinkId, { readonly key: string; readonly text: string }>();
+  let lastTexts: { links: readonly DisplayLink[]; nodes: readonly GenogramNode[]; names: Map<NodeId, string>; result: DrawnLinks } | null = null;
+  const linkTexts = (links: readonly DisplayLink[], shownNodes: readonly GenogramNode[]): DrawnLinks => {
+    const { readings, readers } = linkReadings(links);
+    const describe = (link: DisplayLink, names: ReadonlyMap<NodeId, string>): string => {
+      const reading = readings.get(link.id)!;
+      const key = `${reading.head}\u0003${reading.people.map((id) => names.get(id) ?? '').join('\u0002')}`;
+      const known = described.get(link.id);
+      if (known && known.key === key) return known.text;
+      const text = describeLinkText(describeLink(link, shownNodes, links), reading.label || null);
+      described.set(link.id, { key, text });
+      return text;
+    };
+    const renamed = lastTexts?.links === links ? renamedPersons(lastTexts.nodes, shownNodes, nameOf) : null;
+    if (lastTexts && renamed) {
+      if (renamed.size === 0) {
+        lastTexts.nodes = shownNodes;
+        return lastTexts.result;
+      }
+      for (const id of renamed) lastTexts.names.set(id, nameOf(shownNodes.find((node) => node.id === id)));
+      const descriptions = new Map(lastTexts.result.descriptions);
+      const byId = new Map(links.map((link) => [link.id, link] as const));
+      for (const id of renamed) for (const linkId of readers.get(id) ?? []) descriptions.set(linkId, describe(byId.get(linkId)!, lastTexts.names));
+      lastTexts = { links, nodes: shownNodes, names: lastTexts.names, result: { links, descriptions, focusable: focusableLinks(links) } };
+      return lastTexts.result;
+    }
+    const names = new Map<NodeId, string>();
+    for (const node of shownNodes) if (node.type === 'genogram') names.set(node.id, nameOf(node));
+    const descriptions = new Map<LinkId, string>();
+    for (const link of links) descriptions.set(link.id, describe(link, names));
+    lastTexts = { links, nodes: shownNodes, names, result: { links, descriptions, focusable: focusableLinks(links) } };
+    return lastTexts.result;
+  };
   // A person's description reads only its own record: kept per record, so a keystroke describes one person again.
   const describedPersons = new WeakMap<GenogramNode, string>();
   const personDescriptions = memo((shownNodes: readonly GenogramNode[]) => {
@@ -502,5 +554,11 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
   // The outer stages: a new displayed document only when one of the inputs its form reads changed.
   const displayed = stageReading(CANVAS_READS, (inputs) => build(inputs, true));
   const printable = stageReading(DOCUMENT_READS, (inputs) => build({ ...inputs, ...DOCUMENT_VIEW }, false));
-  return (inputs) => ({ displayed: displayed(inputs), printable: printable(inputs) });
+  // The documents' form is made when one is drawn (the image, the print preview), not on every change.
+  return (inputs) => ({
+    displayed: displayed(inputs),
+    get printable() {
+      return printable(inputs);
+    },
+  });
 }

@@ -244,12 +244,14 @@ export class WorkspaceController {
       modalOpen: this.view.dialog !== null || this.env.modalOpen(),
       exportReminder: exportReminderDue(this.document.nodes.length, record.lastExportAt, new Date(this.env.services.now())),
     };
-    const { displayed, printable } = this.derive({ document: this.document, sizes: this.sizes, ...this.view });
+    const forms = this.derive({ document: this.document, sizes: this.sizes, ...this.view });
     this.apiCache = {
       record,
       document: this.document,
-      displayed,
-      printable,
+      displayed: forms.displayed,
+      get printable() {
+        return forms.printable;
+      },
       title: workspaceTitle(this.document.nodes, record, this.view.anonymisation, new Date(this.env.services.now())),
       view,
       ops: this.ops,
