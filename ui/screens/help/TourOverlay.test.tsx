@@ -238,4 +238,35 @@ describe('tour overlay', () => {
     await waitFor(() => expect(ring()!.style.left).toBe('694px'));
     expect(pointed).toHaveBeenCalledTimes(1);
   });
+
+  it('brings a target lying outside the window into view once', async () => {
+    const scroll = vi.fn();
+    vi.spyOn(HTMLElement.prototype, 'scrollIntoView').mockImplementation(scroll);
+    render(
+      <Stage section="avance.evenements" index={2}>
+        <section data-visite="fiche-chronologie" data-rect="920 830 340 200">
+          Chronologie
+        </section>
+      </Stage>,
+    );
+    await waitFor(() => expect(scroll).toHaveBeenCalledTimes(1));
+    expect(scroll.mock.contexts[0]).toBe(screen.getByText('Chronologie'));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 80)));
+    expect(scroll).toHaveBeenCalledTimes(1);
+  });
+
+  it('never scrolls the drawing to a symbol outside the window: the canvas moves its own view', async () => {
+    const scroll = vi.fn();
+    vi.spyOn(HTMLElement.prototype, 'scrollIntoView').mockImplementation(scroll);
+    render(
+      <Stage section="avance.evenements">
+        <div className="react-flow">
+          <div data-visite="canevas-patient" data-rect="500 1200 60 60" />
+        </div>
+      </Stage>,
+    );
+    await act(() => new Promise((resolve) => setTimeout(resolve, 80)));
+    expect(document.querySelector('.tour-spotlight')).not.toBeNull();
+    expect(scroll).not.toHaveBeenCalled();
+  });
 });

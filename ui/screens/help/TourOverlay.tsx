@@ -7,7 +7,7 @@ import { translate } from '../../i18n/index.ts';
 import { useLocaleRender } from '../kit/use-locale-render.ts';
 import { TOUR_TARGET_EVENT } from '../sheets/Timeline.tsx';
 import { CANVAS_HOOKS, OVERLAY_ATTRIBUTE, TOUR_ACTIVATION_EVENT } from '../workspace/contracts.ts';
-import { bubblePlacement, spotlightFrame, spotlightMoved, type Box } from './tour-placement.ts';
+import { BUBBLE_GAP, bubblePlacement, spotlightFrame, spotlightMoved, type Box } from './tour-placement.ts';
 import { nextStepIndex, tourStep, type TourScreen, type TourStep } from './tours.ts';
 import './tour.css';
 
@@ -137,11 +137,15 @@ export function TourOverlay({ section, index, onStep, onQuit }: TourOverlayProps
   useEffect(() => {
     if (!step) return undefined;
     let handle = 0;
+    let frames = 0;
+    let announcedAt = 0;
     const look = () => {
+      frames += 1;
       const doc = root.current?.ownerDocument ?? globalThis.document;
       const element = doc.querySelector(tourTargetSelector(step.target));
       if (element && (announced.current.step !== stepId || announced.current.element !== element)) {
         announced.current = { step: stepId, element };
+        announcedAt = frames;
         // Lets the element make itself visible (a collapsed section opens).
         element.dispatchEvent(new CustomEvent(TOUR_TARGET_EVENT, { bubbles: true, detail: { target: step.target } }));
       }
@@ -155,10 +159,12 @@ export function TourOverlay({ section, index, onStep, onQuit }: TourOverlayProps
           spot = { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
           // A target outside the window (a section low in a scrolled sheet) is brought into view once; never inside
           // the drawing, whose own view is the canvas's to move.
+          // Two frames after it was told it is pointed at, so a section that opens then is measured open.
           const outside = rect.top < 0 || rect.left < 0 || rect.bottom > height || rect.right > width;
-          if (outside && scrolled.current !== element && !element.closest('.react-flow')) {
+          if (outside && frames - announcedAt >= 2 && scrolled.current !== element && !element.closest('.react-flow')) {
             scrolled.current = element;
-            element.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+            const tall = rect.height > height - 2 * BUBBLE_GAP;
+            element.scrollIntoView?.({ block: tall ? 'start' : 'nearest', inline: 'nearest' });
           }
         }
       }
