@@ -114,6 +114,15 @@ export function useFocusTrap(ref: RefObject<HTMLElement | null>, options: FocusT
       const last = items[items.length - 1];
       const current = doc.activeElement as HTMLElement | null;
       const index = current ? items.indexOf(current) : -1;
+      if (index === -1 && current && current !== box && box.contains(current)) {
+        // The focus sits where Tab never stops (a heading given the focus on purpose): go on from its place in
+        // the box rather than back to its first control.
+        const following = items.find((item) => current.compareDocumentPosition(item) & Node.DOCUMENT_POSITION_FOLLOWING);
+        const preceding = items.filter((item) => current.compareDocumentPosition(item) & Node.DOCUMENT_POSITION_PRECEDING).pop();
+        event.preventDefault();
+        (event.shiftKey ? (preceding ?? last) : (following ?? first)).focus();
+        return;
+      }
       if (event.shiftKey && (current === first || index === -1)) {
         event.preventDefault();
         last.focus();
@@ -130,6 +139,9 @@ export function useFocusTrap(ref: RefObject<HTMLElement | null>, options: FocusT
       // the dialog keeps its own target.
       const restore = () => {
         const now = doc.activeElement;
+        // The box is still shown and holds the focus: the trap was only set up again (development runs effects
+        // twice), so there is nothing to give back.
+        if (box.isConnected && now && box.contains(now)) return;
         if (now && now !== doc.body && !box.contains(now) && now.isConnected) return;
         if (previous && previous.isConnected && focusElement(previous)) return;
         focusElement(resolveFocusTarget(latest.current.fallback));
