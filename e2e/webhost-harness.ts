@@ -18,12 +18,13 @@ export const projectRoot = fileURLToPath(new URL('..', import.meta.url));
  * `index.html` that loads it into `#racine`. The page is built for development, as Vitest compiles its JSX: a
  * production define beside the development JSX runtime leaves `jsxDEV` undefined and the page never starts.
  */
-export async function buildTestPage(entry: URL, title: string, prefix: string): Promise<string> {
+export async function buildTestPage(entry: URL, title: string, prefix: string, plugins: Plugin[] = []): Promise<string> {
   const out = mkdtempSync(join(tmpdir(), prefix));
   await build({
     configFile: false,
     logLevel: 'warn',
     publicDir: false,
+    plugins,
     define: { __APP_VERSION__: JSON.stringify('0.0.0-essai'), 'process.env.NODE_ENV': JSON.stringify('development') },
     build: {
       outDir: out,

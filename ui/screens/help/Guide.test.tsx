@@ -65,13 +65,21 @@ describe('the guide', () => {
     [BASE_CARD, 'Créer un dossier', 'Section 1 sur 12'],
     [ADVANCED_CARD, 'Anonymiser', 'Section 7 sur 12'],
   ])('opens the first section of a chapter from its card (%#)', async (card, title, where) => {
-    const { user } = await openGuide();
+    const { user, opener } = await openGuide();
     await user.click(inGuide().getByRole('button', { name: card }));
     expect(sectionHeading()).toBe(title);
     expect(position()).toBe(where);
     expect(toc().getByRole('button', { name: title }).getAttribute('aria-current')).toBe('true');
-    // The card went away with the start page: the focus is on the section's heading, not on the page.
+    // The card went away with the start page: the focus is on the section's heading, not on the page, and Tab
+    // goes on from there: forward to the section's tour, backward to the end of the table of contents.
     expect(document.activeElement?.textContent).toBe(title);
+    await user.tab();
+    expect(document.activeElement).toBe(inGuide().getByRole('button', { name: 'Un exemple, pas à pas' }));
+    await user.keyboard('{Escape}');
+    await user.click(opener);
+    await user.click(inGuide().getByRole('button', { name: card }));
+    await user.tab({ shift: true });
+    expect(document.activeElement).toBe(toc().getAllByRole('button').at(-1));
   });
 
   it('shows a section with its text, its tip and its tour, which starts for that section', async () => {

@@ -27,6 +27,22 @@ function Rich({ text }: { text: string }) {
   );
 }
 
+/** The title's sign, drawn rather than typed: an emoji font is not on every machine. */
+function LightBulb() {
+  return (
+    <svg className="help-bulb" width="22" height="22" viewBox="0 0 24 24" aria-hidden="true" focusable="false">
+      <path
+        d="M12 2.5a6.5 6.5 0 0 0-3.9 11.7c.6.5.9 1.1.9 1.8v.5h6v-.5c0-.7.3-1.3.9-1.8A6.5 6.5 0 0 0 12 2.5Z"
+        fill="#fde68a"
+        stroke="currentColor"
+        strokeWidth="1.6"
+        strokeLinejoin="round"
+      />
+      <path d="M9.5 19h5M10.2 21.5h3.6" stroke="currentColor" strokeWidth="1.6" strokeLinecap="round" />
+    </svg>
+  );
+}
+
 function ItemList({ prefix, ordered }: { prefix: string; ordered?: boolean }) {
   const items = numberedItems(prefix).map((text, index) => (
     <li key={index}>
@@ -70,9 +86,7 @@ export function HelpDialog({ onClose, onOpenGuide }: HelpDialogProps) {
     <Modal labelledBy={titleId} onCancel={onClose} backdropCancels width={620} className="help-dialog">
       <div className="help-head">
         <h2 id={titleId} className="kit-modal-title help-title">
-          <span className="help-bulb" aria-hidden="true">
-            💡
-          </span>
+          <LightBulb />
           {translate('aide.titre')}
         </h2>
         <button type="button" className="kit-button help-close" aria-label={translate('aide.fermerAria')} onClick={onClose}>
