@@ -173,6 +173,7 @@ async function timeKeystroke(page: Page, key: string): Promise<number> {
  */
 async function startProfile(page: Page): Promise<{ stop(label: string, print: (line: string) => void): Promise<void> }> {
   if (!process.env.WORKSPACE_BENCH_PROFILE) return { stop: async () => undefined };
+  if (process.env.WORKSPACE_BENCH_PROFILE === 'trace') return startTrace(page);
   const session = await page.context().newCDPSession(page);
   await session.send('Profiler.enable');
   await session.send('Profiler.setSamplingInterval', { interval: 100 });
@@ -212,6 +213,41 @@ async function startProfile(page: Page): Promise<{ stop(label: string, print: (l
       };
       top(self, 'self');
       top(total, 'total');
+    },
+  };
+}
+
+/**
+ * WORKSPACE_BENCH_PROFILE=trace prints the main thread's time by kind of work (script, style, layout, paint…) from
+ * Chromium's trace: the part of a phase that no script profile shows.
+ */
+async function startTrace(page: Page): Promise<{ stop(label: string, print: (line: string) => void): Promise<void> }> {
+  const session = await page.context().newCDPSession(page);
+  const events: { name: string; ph: string; dur?: number; tid: number; pid: number; args?: { name?: string } }[] = [];
+  session.on('Tracing.dataCollected', ({ value }) => events.push(...(value as unknown as typeof events)));
+  await session.send('Tracing.start', {
+    categories: 'devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink,__metadata',
+    transferMode: 'ReportEvents',
+  });
+  return {
+    async stop(label, print) {
+      const done = new Promise<void>((resolve) => session.once('Tracing.tracingComplete', () => resolve()));
+      await session.send('Tracing.end');
+      await done;
+      await session.detach();
+      const main = events.find((event) => event.name === 'thread_name' && event.args?.name === 'CrRendererMain');
+      const totals = new Map<string, { micro: number; count: number }>();
+      for (const event of events) {
+        if (event.ph !== 'X' || event.dur === undefined || !main || event.tid !== main.tid || event.pid !== main.pid) continue;
+        const total = totals.get(event.name) ?? { micro: 0, count: 0 };
+        total.micro += event.dur;
+        total.count += 1;
+        totals.set(event.name, total);
+      }
+      const top = Number(process.env.WORKSPACE_BENCH_PROFILE_TOP ?? 30);
+      for (const [name, { micro, count }] of [...totals].sort((a, b) => b[1].micro - a[1].micro).slice(0, top)) {
+        print(`  trace ${label} ${(micro / 1000).toFixed(1)} ms ×${count} ${name}`);
+      }
     },
   };
 }

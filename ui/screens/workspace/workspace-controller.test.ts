@@ -2,7 +2,7 @@ import 'fake-indexeddb/auto';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { buildExampleFamily } from '../../analysis/example-family.ts';
 import { flattenLayers } from '../../analysis/index.ts';
-import { layoutKey } from '../../layout/index.ts';
+import { applyLayoutResult, layoutGenogram, layoutKey } from '../../layout/index.ts';
 import { coupleWithChildren, remarriageWithHalfSiblings, singlePerson } from '../../model/fixtures.ts';
 import type { GenogramDocument, Link } from '../../model/index.ts';
 import { runBackup, setSetting, SETTING, type FileHost } from '../../storage/index.ts';
@@ -84,6 +84,17 @@ describe('layout', () => {
       'divorce',
       'divorce',
     ]);
+  });
+
+  it('keeps the very document of a record opened as it was laid out (nothing to draw again)', async () => {
+    const laidOut = applyLayoutResult(coupleWithChildren, layoutGenogram(coupleWithChildren.nodes, coupleWithChildren.edges, undefined));
+    const h = new WorkspaceHarness({ record: recordOf(laidOut) });
+    await h.controller.open(HARNESS_RECORD_ID);
+    const opened = h.document;
+    h.layout.replyAll();
+    await h.settled();
+    expect(h.document).toBe(opened);
+    expect(h.controller.appliedKey).toBe(layoutKey(opened.nodes, opened.edges));
   });
 
   it('saves nothing when a record is only opened and laid out', async () => {

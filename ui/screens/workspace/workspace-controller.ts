@@ -14,6 +14,7 @@ import {
   applyLayoutResult,
   applyReorganisation,
   layoutKey,
+  positionsMoved,
   type LayoutOutcome,
   type LayoutPort,
 } from '../../layout/index.ts';
@@ -48,6 +49,7 @@ import {
   type GenogramDocument,
   type History,
   type IdCounter,
+  type LayoutOrderRecord,
   type Link,
   type LinkId,
   type NodeId,
@@ -163,6 +165,19 @@ const EMPTY_DOCUMENT: GenogramDocument = { nodes: [], edges: [], nextId: 2 };
 
 function errorMessage(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
+}
+
+/** Whether two remembered layout orders hold the same rows. */
+function sameOrder(a: LayoutOrderRecord | undefined, b: LayoutOrderRecord | undefined): boolean {
+  if (a === b) return true;
+  if (!a || !b) return false;
+  const keys = Object.keys(b);
+  if (Object.keys(a).length !== keys.length) return false;
+  return keys.every((key) => {
+    const left = a[key];
+    const right = b[key];
+    return Array.isArray(left) && left.length === right.length && left.every((id, i) => id === right[i]);
+  });
 }
 
 function swapDirection(direction: Direction | undefined): Direction | undefined {
@@ -410,6 +425,8 @@ export class WorkspaceController {
     this.reorganiseNext = false;
     const first = this.appliedLayoutKey === null;
     this.appliedLayoutKey = key;
+    // A record opened as it was left is laid out the same: nothing to put in place, draw again or fit.
+    if (!reorganise && !positionsMoved(document.nodes, outcome.result.places) && sameOrder(document.ordreDisposition, outcome.result.ordre)) return;
     const next = reorganise ? applyReorganisation(document, outcome.result) : applyLayoutResult(document, outcome.result);
     // The layout follows the change that caused it: it is not a step of its own, and it saves only when the user
     // has changed something (opening a record to look at it writes nothing).
