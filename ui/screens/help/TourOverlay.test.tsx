@@ -154,6 +154,25 @@ describe('tour overlay', () => {
     expect(document.activeElement).toBe(field);
   });
 
+  it('takes the focus from a modal dialog that keeps Tab inside itself, and gives it back when the tour ends', async () => {
+    const user = userEvent.setup();
+    render(
+      <Stage section="base.rendre" index={2}>
+        <div role="dialog" aria-modal="true" aria-label="Aperçu avant impression">
+          <button type="button" autoFocus>
+            Imprimer
+          </button>
+          <div data-visite="apercu-impression" data-rect="80 16 1120 828" />
+        </div>
+      </Stage>,
+    );
+    const start = screen.getByRole('button', { name: 'Commencer' });
+    await waitFor(() => expect(document.activeElement).toBe(start));
+    await user.keyboard('{Enter}');
+    expect(screen.getByText('visite finie')).toBeTruthy();
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Imprimer' })));
+  });
+
   it.each([
     ['Escape', async (user: ReturnType<typeof userEvent.setup>) => user.keyboard('{Escape}')],
     ['"Quitter la visite"', async (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole('button', { name: 'Quitter la visite' }))],

@@ -180,13 +180,25 @@ export function TourOverlay({ section, index, onStep, onQuit }: TourOverlayProps
     // The step is the same while its id is.
   }, [stepId]);
 
-  // Focus: an action step leaves it where the user is (the target is used on the page); a landmark step takes it
-  // to its button only when nothing on the page holds it, so a field being typed in or a menu keeps it.
+  // Focus: an action step leaves it where the user is (the target is used on the page). A landmark step takes it to
+  // its button only when the keyboard could not reach that button otherwise: nothing holds the focus, or a modal
+  // dialog (the print preview) keeps Tab inside itself. A field being typed in, a menu or a panel keeps it.
   useEffect(() => {
-    if (!step || step.type !== 'repere') return;
+    if (!step || step.type !== 'repere') return undefined;
     const doc = root.current?.ownerDocument ?? globalThis.document;
-    const active = doc.activeElement;
-    if (!active || active === doc.body || bubble.current?.contains(active)) nextButton.current?.focus();
+    const take = () => {
+      const active = doc.activeElement;
+      const button = nextButton.current;
+      if (!button || active === button) return;
+      const unreachable = !active || active === doc.body || !!active.closest('[aria-modal="true"]');
+      if (unreachable || bubble.current?.contains(active)) button.focus();
+    };
+    take();
+    // Again once the page has settled: a dialog opened by the previous step takes the focus when it mounts.
+    let handle = globalThis.requestAnimationFrame(() => {
+      handle = globalThis.requestAnimationFrame(take);
+    });
+    return () => globalThis.cancelAnimationFrame(handle);
     // The step is the same while its id is.
   }, [stepId]);
 
