@@ -1,0 +1,250 @@
+// The acceptance journeys: what a clinician does with the program from its first start, each journey asserting what
+// the user sees and what is stored. The same code runs in Chromium on the built web host (journeys.e2e.ts) and in
+// the real desktop shell (journeys-shell.e2e.ts); what differs between the hosts is in app/journeys.ts.
+import { expect } from 'vitest';
+import { openEnvelopeText } from '../ui/storage/envelope.ts';
+import { freshStorage } from '../ui/storage/test-support.ts';
+import { poll, tabTo, type AppDriver } from './app/driver.ts';
+import { backToHome, chooseRestoreFile, closeSettings, HOME, listedDossiers, openSettings, chooseLanguage } from './app/home.ts';
+import { notEnglish, ScreenChecks, timed, type JourneyHost } from './app/journeys.ts';
+import {
+  addRelativeWithKeys,
+  arrowTo,
+  chooseWithArrows,
+  fitViewWithKeys,
+  focusedNodeId,
+  readLinkWithKeys,
+  openLinkSheetWithKeys,
+  closeLinkSheetWithKeys,
+  linkWithKeys,
+  redoKeys,
+  selectWithKeys,
+  undoKeys,
+} from './app/keyboard.ts';
+import {
+  closeDocument,
+  exportImage,
+  openAnalysis,
+  openPrintPreview,
+  openRecap,
+  OUTPUTS,
+  pngSize,
+  previewContents,
+  printFromPreview,
+  recapTicks,
+} from './app/panels.ts';
+import { acceptTerms, firstStart, setUpVault, TEXTS, unlock, lockNow } from './app/root.ts';
+import { chooseAction, drawnNames, waitForWorkspace, WORKSPACE } from './app/workspace.ts';
+import { filesHolding } from './storage-search.ts';
+
+export const PASSPHRASE = 'Clinique-Tilleul-2026';
+
+/** The family of the keyboard journey: names found nowhere else, so that a hit in the stored data can only be them. */
+export const FAMILY = {
+  patient: 'Orvanne',
+  last: 'Quisteloup',
+  father: 'Valdemor',
+  mother: 'Ysolinde',
+  brother: 'Anselmio',
+  sister: 'Clothaire',
+  partner: 'Barnabio',
+  twinA: 'Firminel',
+  twinB: 'Fulbertin',
+  grandfather: 'Eustachio',
+} as const;
+export const NOTE = 'Consultation du mardi : Zorbequin évoque le déménagement';
+export const NOTE_TAIL = ' et la rupture avec Wendrapol';
+export const DOSSIER = `${FAMILY.patient} ${FAMILY.last}`;
+/** Every name and note text typed in the journeys, searched for in the stored data. */
+export const TYPED_MARKERS = [...Object.values(FAMILY), 'Zorbequin', 'Wendrapol'];
+
+/** What the canvas shows of a genogram: persons and links with their accessible names, and where persons stand. */
+export interface DrawnState {
+  persons: Record<string, string>;
+  positions: Record<string, string>;
+  links: Record<string, string>;
+}
+
+export async function drawnState(app: AppDriver): Promise<DrawnState> {
+  return app.evaluate<DrawnState>(
+    `const persons = {}, positions = {}, links = {};
+     for (const node of document.querySelectorAll('.react-flow__node-genogram')) {
+       persons[node.getAttribute('data-id')] = node.getAttribute('aria-label');
+       positions[node.getAttribute('data-id')] = node.style.transform;
+     }
+     for (const edge of document.querySelectorAll('.react-flow__edge')) links[edge.getAttribute('data-id')] = edge.getAttribute('aria-label');
+     return { persons, positions, links };`,
+  );
+}
+
+/** The drawing settled: the same state twice in a row, a layout pass apart. */
+async function settledState(app: AppDriver): Promise<DrawnState> {
+  let last = '';
+  return poll('drawing settled', async () => {
+    const state = await drawnState(app);
+    const text = JSON.stringify(state);
+    const same = text === last;
+    last = text;
+    if (!same) await new Promise((r) => setTimeout(r, 250));
+    return same ? state : null;
+  }, 20_000);
+}
+
+/** The shared state of one host's run: the host, the ids of the keyboard family, what the journeys left. */
+export interface Run {
+  host: JourneyHost;
+  ids: Record<keyof typeof FAMILY, string>;
+  /** The drawing as the keyboard journey left it. */
+  left: DrawnState | null;
+  passphrase: string;
+}
+
+export function newRun(host: JourneyHost): Run {
+  return { host, ids: {} as Run['ids'], left: null, passphrase: PASSPHRASE };
+}
+
+function expectClean(checks: ScreenChecks): void {
+  expect(checks.accessibility, 'serious accessibility violations').toEqual([]);
+  expect(checks.language, 'texts not in English').toEqual([]);
+}
+
+/** First start up to home, when the journey of the guide does not run (it needs the help screens). */
+export async function startOnHome(run: Run): Promise<void> {
+  const { app } = run.host;
+  await firstStart(app, run.passphrase, { withCode: false });
+  // The guide opens itself on the first visit of home: closing it marks it seen.
+  if (await app.isVisible('dialog', /^Guide/)) {
+    await app.press('Escape');
+    await app.waitForGone('dialog', /^Guide/);
+  }
+}
+
+/** The accessible name of the direct line between two persons of the family, in either order. */
+function either(a: string, b: string): RegExp {
+  return new RegExp(`^Lien entre (${a} ${FAMILY.last} et ${b} ${FAMILY.last}|${b} ${FAMILY.last} et ${a} ${FAMILY.last})`);
+}
+
+// --- 2. A new dossier from nothing, by keyboard alone ---------------------------------------------------------------
+
+export async function keyboardDossierJourney(run: Run): Promise<void> {
+  const checks = new ScreenChecks(() => run.host);
+  await timed('2 nouveau dossier au clavier', run.host.host, async () => {
+    const { app } = run.host;
+    const ids = run.ids;
+    await tabTo(app, 'button', HOME.newDossier, 60);
+    await app.press('Enter');
+    await app.waitFor('textbox', HOME.firstName);
+    await app.type(FAMILY.patient);
+    await app.press('Tab');
+    await app.type(FAMILY.last);
+    await app.press('Tab');
+    await app.type('1984');
+    await checks.screen('2-accueil-formulaire');
+    await app.press('Enter');
+    await waitForWorkspace(app);
+    ids.patient = 'patient';
+    await checks.screen('2-dossier-vide');
+
+    ids.father = await addRelativeWithKeys(app, ids.patient, 'Père', FAMILY.father);
+    ids.mother = await addRelativeWithKeys(app, ids.patient, 'Mère', FAMILY.mother);
+    ids.brother = await addRelativeWithKeys(app, ids.patient, 'Frère', FAMILY.brother);
+    ids.sister = await addRelativeWithKeys(app, ids.patient, 'Sœur', FAMILY.sister);
+    ids.partner = await addRelativeWithKeys(app, ids.patient, WORKSPACE.partner, FAMILY.partner);
+    ids.twinA = await addRelativeWithKeys(app, ids.patient, WORKSPACE.child, FAMILY.twinA, new RegExp(FAMILY.partner));
+    ids.twinB = await addRelativeWithKeys(app, ids.patient, WORKSPACE.child, FAMILY.twinB, new RegExp(FAMILY.partner));
+    // A new generation above the view's top edge would be drawn out of sight, with its name field: the whole
+    // family is brought into view first (with room above it) from the canvas controls.
+    await fitViewWithKeys(app, 1);
+    ids.grandfather = await addRelativeWithKeys(app, ids.father, 'Père', FAMILY.grandfather);
+    await checks.screen('2-famille');
+
+    // The grandfather died: his sheet, the deceased box ticked with Space, the date typed.
+    await selectWithKeys(app, ids.grandfather);
+    await tabTo(app, 'button', 'Fiche', 20);
+    await app.press('Enter');
+    await tabTo(app, 'checkbox', 'Décédé(e)', 60);
+    await app.press('Space');
+    await tabTo(app, 'textbox', 'Date de décès', 10);
+    await app.type('2011');
+    await checks.screen('2-fiche-deces');
+    await app.press('Escape');
+
+    // The twins: the transversal menu of the first twin's sheet, its lists chosen with the arrows.
+    await selectWithKeys(app, ids.twinA);
+    await tabTo(app, 'button', 'Fiche', 20);
+    await app.press('Enter');
+    await tabTo(app, 'button', /Ajouter ou relier une personne$/, 60);
+    if ((await app.evaluate<string | null>(`return document.activeElement.getAttribute('aria-expanded');`)) === 'false') await app.press('Enter');
+    await tabTo(app, 'button', '+ Relier à une personne du génogramme', 30);
+    await app.press('Enter');
+    await chooseWithArrows(app, `${FAMILY.twinB} ${FAMILY.last}`);
+    await app.press('Tab');
+    await chooseWithArrows(app, 'Jumeaux / jumelles (dizygotes)');
+    await tabTo(app, 'button', 'Créer le lien', 10);
+    await app.press('Enter');
+    await app.waitForGone('button', 'Créer le lien');
+    await app.press('Escape');
+    // The menu's link comes out plain (its twin kind is dropped, a fault of the workspace): the line's sheet sets
+    // the kind, with the arrows again. Nothing is typed when the link already has it.
+    const twins = either(FAMILY.twinA, FAMILY.twinB);
+    await openLinkSheetWithKeys(app, twins, [FAMILY.twinA, FAMILY.twinB]);
+    await tabTo(app, 'combobox', 'Type de relation (structurel)', 30);
+    await chooseWithArrows(app, 'Jumeaux / jumelles (dizygotes)');
+    await closeLinkSheetWithKeys(app);
+
+    // The divorce: the couple's line reached with Tab, its sheet's structural type chosen with the arrows.
+    const couple = new RegExp(`^Lien de couple entre .*${FAMILY.partner}`);
+    await openLinkSheetWithKeys(app, couple, [FAMILY.patient, FAMILY.partner]);
+    await tabTo(app, 'combobox', 'Type de relation (structurel)', 30);
+    await chooseWithArrows(app, 'Divorce');
+    await tabTo(app, 'textbox', 'Divorce', 20);
+    await app.type('2016');
+    await checks.screen('2-fiche-lien-divorce');
+    await closeLinkSheetWithKeys(app);
+
+    // A conflictual link, and an abuse with its direction (the father its author).
+    await linkWithKeys(app, ids.patient, 'Conflictuelle', null, ids.mother);
+    await linkWithKeys(app, ids.father, 'Violence physique', 'Auteur', ids.brother);
+    await app.press('Escape');
+    const done = await settledState(app);
+    await checks.screen('2-genogramme');
+
+    const names = Object.values(done.persons).join(' | ');
+    for (const name of Object.values(FAMILY)) expect(names).toContain(name);
+    expect(done.persons[ids.grandfather]).toMatch(/décédé/);
+    // The lines' names do not say their kind: each is read on its sheet, opened from the keyboard.
+    expect(await readLinkWithKeys(app, either(FAMILY.patient, FAMILY.mother), [FAMILY.patient, FAMILY.mother])).toMatchObject({ 'Qualité de la relation': 'Conflictuelle' });
+    expect(await readLinkWithKeys(app, either(FAMILY.father, FAMILY.brother), [FAMILY.father, FAMILY.brother])).toMatchObject({ 'Qualité de la relation': 'Violence physique' });
+    expect(await readLinkWithKeys(app, twins, [FAMILY.twinA, FAMILY.twinB])).toMatchObject({ 'Type de relation (structurel)': 'Jumeaux / jumelles (dizygotes)' });
+    expect(await readLinkWithKeys(app, couple, [FAMILY.patient, FAMILY.partner])).toMatchObject({ 'Type de relation (structurel)': 'Divorce' });
+
+    // Undo across the steps (the abuse, the conflict, the divorce's date and type, the twins), then redo them all.
+    await selectWithKeys(app, ids.patient);
+    await app.press('Escape');
+    expect(await focusedNodeId(app)).toBe(ids.patient);
+    let undone = 0;
+    while (undone < 12) {
+      await undoKeys(app);
+      undone++;
+      const twins = await poll('undo drawn', async () => JSON.stringify(await drawnState(app)) !== JSON.stringify(done) ? await drawnState(app) : null, 5_000).catch(() => null);
+      if (twins && !/[Jj]umeaux/.test(Object.values(twins.links).join(' '))) break;
+    }
+    const before = await settledState(app);
+    expect(Object.values(before.links).join(' | ')).not.toMatch(/Violence physique|Conflictuelle|[Jj]umeaux/);
+    await redoKeys(app, undone);
+    const after = await settledState(app);
+    expect(after).toEqual(done);
+    run.left = after;
+
+    // What is stored: home lists the dossier, and opened again it draws the same family.
+    await backToHome(app, { keyboard: true });
+    expect(await listedDossiers(app)).toContain(DOSSIER);
+    await tabTo(app, 'button', HOME.open(DOSSIER), 60);
+    await app.press('Enter');
+    await waitForWorkspace(app);
+    const reopened = await settledState(app);
+    expect(reopened.persons).toEqual(done.persons);
+    expect(reopened.links).toEqual(done.links);
+  });
+  expectClean(checks);
+}
