@@ -5,7 +5,6 @@ import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } fro
 import { recordError } from '../../core/error-journal.ts';
 import { translate } from '../../i18n/index.ts';
 import { householdMembers } from '../../model/index.ts';
-import { flushBeforeClose } from '../../platform/close-guard.ts';
 import { downloadBlob } from '../../platform/downloads.ts';
 import { GenogramCanvas } from '../canvas/GenogramCanvas.tsx';
 import { EventsRecap } from '../documents/EventsRecap.tsx';
@@ -95,11 +94,8 @@ export function Workspace({ recordId, onBack, onOpenRecord, onStartTour }: Works
     const onLeave = () => void created.saveNow();
     document.addEventListener('visibilitychange', onHidden);
     window.addEventListener('pagehide', onLeave);
-    // The desktop window waits for this before it closes: the record and the pending backup are written.
-    const forgetCloseFlush = flushBeforeClose(() => created.flush());
     return () => {
       closed = true;
-      forgetCloseFlush();
       document.removeEventListener('visibilitychange', onHidden);
       window.removeEventListener('pagehide', onLeave);
       void created.close();
