@@ -71,7 +71,10 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
   const ops = () => latest.current.ops;
 
   const [convert] = useState(createFlowConverter);
-  const [measured, setMeasured] = useState<MeasuredSizes>(() => new Map());
+  // Sizes the canvas library measured. The library keeps them itself; nodes carry them only so that a record handed
+  // anew keeps its measurement. Kept aside rather than in state: a symbol coming into view for the first time while
+  // the view moves must not redraw the whole canvas (the next conversion reads them).
+  const measured = useRef(new Map<string, { width: number; height: number }>());
   const roles = useMemo<RoleNames>(
     () => ({
       person: translate('canevas.role.personne'),
@@ -81,7 +84,7 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
     }),
     [locale],
   );
-  const { nodes, edges } = useMemo(() => convert(workspace.displayed, measured, roles), [convert, workspace.displayed, measured, roles]);
+  const { nodes, edges } = useMemo(() => convert(workspace.displayed, measured.current as MeasuredSizes, roles), [convert, workspace.displayed, roles]);
   const nodeTypeOf = useRef(new Map<string, string | undefined>());
   nodeTypeOf.current = new Map(nodes.map((n) => [n.id, n.type]));
 
@@ -101,17 +104,7 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
     }
     if (moves.length > 0) ops().moveNodes(moves);
     if (sizes.length > 0) {
-      setMeasured((before) => {
-        const next = new Map(before);
-        let changed = false;
-        for (const size of sizes) {
-          const old = before.get(size.id);
-          if (old?.width === size.width && old?.height === size.height) continue;
-          next.set(size.id, { width: size.width, height: size.height });
-          changed = true;
-        }
-        return changed ? next : before;
-      });
+      for (const size of sizes) measured.current.set(size.id, { width: size.width, height: size.height });
       const reported = sizes.filter((size) => types.get(size.id) !== 'household');
       if (reported.length > 0) ops().reportSizes(reported);
     }
