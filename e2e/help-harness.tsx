@@ -31,6 +31,10 @@ const events = { opened: [] as string[], tours: [] as string[], guideOpened: 0, 
 /** The workspace's two dialogs, opened from a stand-in header button as the workspace does. */
 function WorkspaceDialogs() {
   const [dialog, setDialog] = useState<'aide' | 'guide' | null>(view === 'guide' ? 'guide' : 'aide');
+  const close = () => {
+    events.closed++;
+    setDialog(null);
+  };
   return (
     <div className="harness-page">
       <button type="button" onClick={() => setDialog('aide')}>
@@ -39,10 +43,7 @@ function WorkspaceDialogs() {
       {dialog === 'aide' && (
         <HelpDialog
           workspace={{} as WorkspaceApi}
-          onClose={() => {
-            events.closed++;
-            setDialog(null);
-          }}
+          onClose={close}
           onOpenGuide={() => {
             events.guideOpened++;
             setDialog('guide');
@@ -52,10 +53,7 @@ function WorkspaceDialogs() {
       {dialog === 'guide' && (
         <Guide
           workspace={{} as WorkspaceApi}
-          onClose={() => {
-            events.closed++;
-            setDialog(null);
-          }}
+          onClose={close}
           onStartTour={(section) => events.tours.push(section)}
         />
       )}

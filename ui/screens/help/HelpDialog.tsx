@@ -1,10 +1,11 @@
 // The workspace's help: getting started, gestures, things worth knowing and the whole symbol legend, drawn from the
 // very samples the printed legend uses, in their order, whatever the genogram holds. A button hands over to the guide.
 import { useId, type ReactNode } from 'react';
-import { inlineMarkup, translate } from '../../i18n/index.ts';
+import { translate } from '../../i18n/index.ts';
 import { legendLabel, legendSamples, type LegendSample } from '../../render/index.ts';
 import { SvgPrimitives, type PrimitiveIds } from '../canvas/svg-primitives.tsx';
 import { Modal, useLocaleRender } from '../kit/index.ts';
+import { RichText } from '../sheets/RichText.tsx';
 import type { HelpDialogProps } from '../workspace/contracts.ts';
 import { numberedItems } from './help-content.ts';
 import './help.css';
@@ -15,17 +16,6 @@ const SAMPLE_WIDTH = 30;
 
 // The samples' arrowhead markers get ids of their own, so they never clash with the canvas's or the print sheet's.
 const helpIds: PrimitiveIds = { idFor: (id) => `aide-${id}` };
-
-/** A dictionary text with its **strong** and *emphasis* runs drawn as such; nothing else is read as markup. */
-function Rich({ text }: { text: string }) {
-  return (
-    <>
-      {inlineMarkup(text).map((run, index) =>
-        run.kind === 'strong' ? <strong key={index}>{run.text}</strong> : run.kind === 'emphasis' ? <em key={index}>{run.text}</em> : run.text,
-      )}
-    </>
-  );
-}
 
 /** The title's sign, drawn rather than typed: an emoji font is not on every machine. */
 function LightBulb() {
@@ -46,7 +36,7 @@ function LightBulb() {
 function ItemList({ prefix, ordered }: { prefix: string; ordered?: boolean }) {
   const items = numberedItems(prefix).map((text, index) => (
     <li key={index}>
-      <Rich text={text} />
+      <RichText text={text} />
     </li>
   ));
   return ordered ? <ol className="help-list">{items}</ol> : <ul className="help-list">{items}</ul>;
