@@ -35,6 +35,8 @@ import {
 } from './app/panels.ts';
 import { acceptTerms, firstStart, setUpVault, TEXTS, unlock, lockNow } from './app/root.ts';
 import { chooseAction, drawnNames, waitForWorkspace, WORKSPACE } from './app/workspace.ts';
+import { clickSymbol, haloAction } from './app/canvas.ts';
+import { openSection, PERSON_SHEET, waitForSheet } from './app/sheets.ts';
 import { filesHolding } from './storage-search.ts';
 
 export const PASSPHRASE = 'Clinique-Tilleul-2026';
@@ -245,6 +247,180 @@ export async function keyboardDossierJourney(run: Run): Promise<void> {
     const reopened = await settledState(app);
     expect(reopened.persons).toEqual(done.persons);
     expect(reopened.links).toEqual(done.links);
+  });
+  expectClean(checks);
+}
+
+// --- Shared steps -----------------------------------------------------------------------------------------------
+
+/** Home → the journeys' dossier open and drawn. */
+async function openDossier(app: AppDriver): Promise<void> {
+  await app.waitForScreen('accueil', { timeoutMs: 30_000 });
+  await app.click('button', HOME.open(DOSSIER));
+  await waitForWorkspace(app);
+}
+
+/** The notes of the patient's sheet, the sheet opened from the halo (and left open). */
+async function patientNotes(app: AppDriver): Promise<string> {
+  await clickSymbol(app, 'patient');
+  await haloAction(app, 'Fiche');
+  await waitForSheet(app, PERSON_SHEET);
+  await openSection(app, 'Notes cliniques');
+  return app.valueOf('Notes cliniques');
+}
+
+// --- 6. Auto-lock while a sheet is being typed into -------------------------------------------------------------
+
+/**
+ * The clinician types a note and walks away in the middle of it: the page's clock is moved past the auto-lock delay
+ * (15 minutes by default) right after the last keystroke, and the inactivity check locks at its next round.
+ */
+export async function autoLockJourney(run: Run): Promise<void> {
+  const checks = new ScreenChecks(() => run.host);
+  await timed('6 verrouillage automatique pendant la saisie', run.host.host, async () => {
+    const { app } = run.host;
+    expect(await patientNotes(app)).toBe('');
+    await app.fill('Notes cliniques', NOTE);
+    await app.type(NOTE_TAIL);
+    await checks.screen('6-fiche-saisie');
+    await app.evaluate(
+      `const real = Date.now.bind(Date);
+       const shift = 16 * 60 * 1000;
+       Date.now = () => real() + shift;`,
+    );
+    await app.waitForScreen('verrou', { timeoutMs: 40_000 });
+    await checks.screen('6-verrou');
+    await unlock(app, run.passphrase);
+    await openDossier(app);
+    expect(await patientNotes(app)).toBe(NOTE + NOTE_TAIL);
+    await app.press('Escape');
+    await waitForSheet(app, PERSON_SHEET, false);
+  });
+  expectClean(checks);
+}
+
+// --- 3. Restart, lock screen, unlock: the dossier as left, nothing readable on disk --------------------------------
+
+export async function restartJourney(run: Run): Promise<void> {
+  const checks = new ScreenChecks(() => run.host);
+  await timed('3 redémarrage et déverrouillage', run.host.host, async () => {
+    const left = await settledState(run.host.app);
+    await backToHome(run.host.app);
+    let found: string[] = [];
+    await run.host.restart((folder) => {
+      found = TYPED_MARKERS.flatMap((marker) => filesHolding(folder, marker).map((path) => `${marker} in ${path.slice(folder.length)}`));
+    });
+    expect(found, 'names or notes readable in the stored data').toEqual([]);
+    const { app } = run.host;
+    await app.waitForScreen('verrou', { timeoutMs: 30_000 });
+    await checks.screen('3-verrou');
+    await unlock(app, run.passphrase);
+    await checks.screen('3-accueil');
+    await openDossier(app);
+    const again = await settledState(app);
+    expect(again).toEqual(left);
+    expect(await patientNotes(app)).toBe(NOTE + NOTE_TAIL);
+    await app.press('Escape');
+    await waitForSheet(app, PERSON_SHEET, false);
+    await checks.screen('3-dossier');
+  });
+  expectClean(checks);
+}
+
+// --- 5. Anonymised print preview and image; the events recap exported --------------------------------------------
+
+export async function documentsJourney(run: Run): Promise<void> {
+  const checks = new ScreenChecks(() => run.host);
+  await timed('5 aperçu anonymisé, image et récapitulatif', run.host.host, async () => {
+    const { app } = run.host;
+    await chooseAction(app, 'Initiales');
+    await openPrintPreview(app);
+    const preview = await previewContents(app);
+    expect(preview.notice).toBe(OUTPUTS.notice);
+    expect(preview.heading).toMatch(/^Duredivoru — /);
+    for (const name of TYPED_MARKERS) expect(`${preview.heading} ${preview.drawnText}`).not.toContain(name);
+    expect(preview.persons).toHaveLength(Object.keys(FAMILY).length - 1);
+    await checks.screen('5-apercu-initiales');
+    await run.host.printPreview(() => printFromPreview(app), '5-impression');
+    await closeDocument(app, OUTPUTS.preview);
+
+    const image = await run.host.saveFile(() => exportImage(app), 'genogramme.png');
+    const size = pngSize(image.bytes);
+    expect(size.width).toBeGreaterThan(2 * 200);
+    expect(size.height).toBeGreaterThan(2 * 200);
+    if (image.suggestedName !== null) for (const name of TYPED_MARKERS) expect(image.suggestedName).not.toContain(name);
+    await chooseAction(app, 'Noms affichés');
+
+    await openRecap(app);
+    await checks.screen('5-recapitulatif');
+    const ticked = (await recapTicks(app)).filter((line) => line.startsWith('☑'));
+    expect(ticked.length).toBeGreaterThanOrEqual(3);
+    const saved = await run.host.saveFile(() => app.click('button', OUTPUTS.exportRecap), 'evenements.json');
+    if (saved.suggestedName !== null) expect(saved.suggestedName).toMatch(/^evenements-\d{4}-\d{2}-\d{2}\.json$/);
+    const exported = JSON.parse(saved.bytes.toString('utf8')) as { dossier: { titre: string }; evenements: { date: string; categorie: string }[] };
+    expect(exported.dossier.titre).toBe(DOSSIER);
+    expect(exported.evenements).toHaveLength(ticked.length);
+    const facts = exported.evenements.map((e) => `${e.categorie} ${e.date}`);
+    expect(facts).toEqual(expect.arrayContaining([expect.stringMatching(/^naissance .*1984/), expect.stringMatching(/^deces .*2011/), expect.stringMatching(/^divorce .*2016/)]));
+    await closeDocument(app, OUTPUTS.recap);
+  });
+  expectClean(checks);
+}
+
+// --- 4. Export and restore on another machine; a damaged plain file ----------------------------------------------
+
+/** The dossier inside an encrypted export, opened with its passphrase as another installation does. */
+async function openExport(sealed: string, passphrase: string): Promise<string> {
+  freshStorage();
+  return openEnvelopeText(JSON.parse(sealed) as Record<string, unknown>, () => passphrase);
+}
+
+export async function exchangeJourney(run: Run): Promise<void> {
+  const checks = new ScreenChecks(() => run.host);
+  await timed('4 export, restauration ailleurs, fichier abîmé', run.host.host, async () => {
+    const { app } = run.host;
+    const left = await settledState(app);
+    const exported = await run.host.saveFile(() => chooseAction(app, WORKSPACE.exportDossier), 'dossier.json');
+    const sealed = exported.bytes.toString('utf8');
+    expect(JSON.parse(sealed)).toMatchObject({ app: 'vididezida', vault: 2 });
+    for (const name of TYPED_MARKERS) expect(sealed).not.toContain(name);
+
+    const other = await run.host.another();
+    const elsewhere: Run = { ...run, host: other, passphrase: 'Autre-Cabinet-Erable-31' };
+    const otherChecks = new ScreenChecks(() => other);
+    try {
+      await startOnHome(elsewhere);
+      await chooseRestoreFile(other.app, 'dossier.json', sealed);
+      await other.app.waitFor('dialog', 'Fichier chiffré');
+      await otherChecks.screen('4-mot-de-passe-fichier');
+      await other.app.fill('Mot de passe', run.passphrase);
+      await other.app.click('button', 'Déchiffrer');
+      await other.app.waitFor('button', HOME.open(DOSSIER), { timeoutMs: 30_000 });
+      await otherChecks.screen('4-restaure');
+      await openDossier(other.app);
+      const restored = await settledState(other.app);
+      expect(restored.persons).toEqual(left.persons);
+      expect(restored.links).toEqual(left.links);
+      expect(await patientNotes(other.app)).toBe(NOTE + NOTE_TAIL);
+      await other.app.press('Escape');
+      await backToHome(other.app);
+
+      // The same dossier as a plain file (what an installation without a vault writes), one byte changed.
+      const plain = await openExport(sealed, run.passphrase);
+      expect(plain).toContain(FAMILY.brother);
+      expect(JSON.parse(plain)).toHaveProperty('checksum');
+      const at = plain.indexOf(FAMILY.brother);
+      const damaged = `${plain.slice(0, at)}X${plain.slice(at + 1)}`;
+      await chooseRestoreFile(other.app, 'dossier-clair.json', damaged);
+      await other.app.waitFor('alertdialog', /somme de contrôle/);
+      await otherChecks.screen('4-somme-fausse');
+      await other.app.click('button', HOME.cancel);
+      await other.app.waitForGone('alertdialog', /somme de contrôle/);
+      expect(await listedDossiers(other.app)).toEqual([DOSSIER]);
+    } finally {
+      await other.close();
+    }
+    expect(otherChecks.accessibility, 'serious accessibility violations on the other machine').toEqual([]);
   });
   expectClean(checks);
 }
