@@ -16,7 +16,8 @@
  *
  * The placement draws the index patient's conjugal side mirrored (its x negated), so the order of those nodes in
  * a row runs right to left; the sweeps sort on the coordinate the placement lays rows out in, which is the x for
- * other nodes and −x for those. Rows holding a pinned person are left alone.
+ * other nodes and −x for those. A unit holding a pinned person is sorted by where that person stands, so that the
+ * rest of its row is ordered around it.
  *
  * Each sweep yields a whole order; the search places and scores it like any other candidate and keeps it only when
  * it is better.
@@ -65,7 +66,6 @@ function sweep(order: LayoutOrder, x: Map<NodeId, number>, ctx: MoveContext, dir
   let result: LayoutOrder | null = null;
   for (const gen of generations.slice(1)) {
     const row = order.get(gen)!;
-    if (row.some((id) => ctx.pinned.has(id))) continue;
     const next = sortRow(row, x, ctx, direction, measure);
     if (next === row) continue;
     result ??= new Map(order);
@@ -128,6 +128,11 @@ function sortRow(
   const units = unitsOf(row, ctx);
   if (units.length < 2) return row;
   for (const unit of units) {
+    const pinned = unit.ids.find((id) => ctx.pinned.has(id));
+    if (pinned !== undefined) {
+      unit.key = coordinate(pinned, x, ctx) ?? Number.NaN;
+      continue;
+    }
     const seen: number[] = [];
     for (const n of neighbours(unit, ctx, direction)) {
       const value = x.get(n);

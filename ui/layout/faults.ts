@@ -292,12 +292,25 @@ function linesThroughSymbols(
     list.push(link.source);
     partnersOf.set(link.target, list);
   }
+  // The parents of each child: the partners of its union point, or its single parent.
+  const parentsOf = new Map<string, readonly string[]>();
+  for (const link of links) {
+    if (isPartnerLink(link) || structuralTypeOf(link) !== 'filiation') continue;
+    parentsOf.set(link.target, isUnionNode(byId.get(link.source)) ? (partnersOf.get(link.source) ?? []) : [link.source]);
+  }
+  const sharesParent = (a: string, b: string) => (parentsOf.get(a) ?? []).some((p) => (parentsOf.get(b) ?? []).includes(p));
   const boxes = persons.map((p) => ({ id: p.id, box: symbolBox(p) }));
   let count = 0;
   for (const d of drawings) {
     const link = linkById.get(d.id);
     if (!link) continue;
     const own = ownPersons(link, partnersOf);
+    // A sibling line runs along its own sibship: one passing over a brother or sister of both its persons (the
+    // longest of three nested sibling lines, or a half-sibling line over the parent's other child) says nothing
+    // false.
+    if (structuralTypeOf(link) === 'germain') {
+      for (const { id } of boxes) if (sharesParent(id, link.source) && sharesParent(id, link.target)) own.add(id);
+    }
     const lines: DrawnLine[] = [{ id: d.id, points: d.path }];
     for (const line of lines) {
       const hit = new Set<string>();

@@ -3,6 +3,12 @@
  * candidate placed and scored in full, and finally the order the user saw last kept unless the search found one
  * clearly better. The budgets below bound the number of evaluations, which keeps a run short enough to follow
  * every structural edit.
+ *
+ * The search places each candidate as the placement rules do and then balances it both ways (parents over their
+ * children as well as children under their parents, see two-way-balancing.ts), so that it looks for the order
+ * that draws best once balanced. The chosen order is finally placed by the rules alone as well, and that
+ * placement is kept unless the balanced one is better by the remembered-order margin: a small family the rules
+ * already draw at its best keeps exactly their drawing.
  */
 import { assignGenerations } from './generations.ts';
 import { type LayoutLink, type LayoutNode, type NodeId, findPatientId, isPersonNode } from './graph.ts';
@@ -53,6 +59,8 @@ export const START_MEASURES: readonly SweepMeasure[] = ['mean', 'median'];
 export const START_SWEEPS_LARGE: readonly SweepDirection[] = ['down', 'up'];
 /** A new order must beat the remembered one by at least this. */
 export const REMEMBERED_ORDER_MARGIN = 1;
+/** Sweeps of the two-way balancing over the rows, for each candidate placement. */
+export const BALANCING_SWEEPS = 2;
 
 export interface LayoutResult {
   /** The positioned nodes, in input order. */
@@ -90,9 +98,19 @@ export class LayoutSearch {
   /** Persons by the row they are placed in (unpinned), for the twins' check. */
   private readonly personsOfRow = new Map<number, number[]>();
   /** Candidate orders met again (the two branches of the search often try the same ones) are not placed twice. */
-  private readonly seen = new Map<string, Evaluation>();
+  private seen = new Map<string, Evaluation>();
+  private readonly seenByMode = new Map<number, Map<string, Evaluation>>();
   private searchDrawings: SearchDrawings | undefined;
   evaluations = 0;
+  /** Sweeps of the two-way balancing given to every placement the search scores (0: the placement as it comes). */
+  balancingSweeps = 0;
+
+  /** Places every later candidate with (sweeps > 0) or without the two-way balancing. */
+  setBalancing(sweeps: number): void {
+    this.seenByMode.set(this.balancingSweeps, this.seen);
+    this.balancingSweeps = sweeps;
+    this.seen = this.seenByMode.get(sweeps) ?? new Map();
+  }
 
   constructor(
     readonly nodes: readonly LayoutNode[],
@@ -140,6 +158,7 @@ export class LayoutSearch {
     if (known) return known.order === order ? known : { ...known, order };
     this.evaluations++;
     const positions = placePositions(this.nodes, this.nodeById, this.patientId, this.generations, order, this.structure);
+    if (this.balancingSweeps > 0) this.readings.balanceBothWays(positions, this.balancingSweeps);
     this.readings.mend(positions);
     let lines: CountedDrawing | undefined;
     const score = scorePositions(this.scoring, positions.x, positions.y, () => {
@@ -325,6 +344,12 @@ export function readsBetter(candidate: Evaluation, best: Evaluation): boolean {
   return candidate.value < best.value;
 }
 
+/** A placement other than the rules' own must read no worse and score better by the margin. */
+export function betterBeyondMargin(candidate: Evaluation, best: Evaluation): boolean {
+  if (candidate.misleading !== best.misleading) return candidate.misleading < best.misleading;
+  return candidate.value <= best.value - REMEMBERED_ORDER_MARGIN;
+}
+
 /** The remembered order stays unless the search's winner beats it by the margin or more. */
 export function keepsRememberedOrder(winnerValue: number, rememberedValue: number): boolean {
   return winnerValue > rememberedValue - REMEMBERED_ORDER_MARGIN;
@@ -364,6 +389,21 @@ export function prepareLayout(nodes: readonly LayoutNode[], links: readonly Layo
   return new LayoutSearch(nodes, links, patientId, generations, structure, beforePositions(nodes));
 }
 
+/** The search of one placement mode: starts, the sibship moves, then the refinements of both branches. */
+function searchOrders(search: LayoutSearch): Evaluation {
+  const first = search.evaluate(search.structure.order);
+  const a = search.improveOrder(search.bestStart(first));
+  const flanked = flankPartners(first.order, search.moves);
+  const flankedStart = flanked === first.order ? null : search.evaluate(flanked, first);
+  const b = flankedStart === null ? null : search.improveOrder(search.isLarge ? flankedStart : search.bestStart(flankedStart));
+  let winner = search.refineOrder(a);
+  if (b) {
+    const refined = search.refineOrder(b);
+    if (readsBetter(refined, winner)) winner = refined;
+  }
+  return winner;
+}
+
 export function layoutGenogram(
   nodes: readonly LayoutNode[],
   links: readonly LayoutLink[],
@@ -371,24 +411,19 @@ export function layoutGenogram(
 ): LayoutResult {
   if (nodes.length === 0) return { places: [], ordre: {} };
   const search = prepareLayout(nodes, links);
-  const first = search.evaluate(search.structure.order);
-
-  const a = search.improveOrder(search.bestStart(first));
-  const flanked = flankPartners(first.order, search.moves);
-  const flankedStart = flanked === first.order ? null : search.evaluate(flanked, first);
-  const b = flankedStart === null ? null : search.improveOrder(search.isLarge ? flankedStart : search.bestStart(flankedStart));
-
-  let winner = search.refineOrder(a);
-  if (b) {
-    const refined = search.refineOrder(b);
-    if (readsBetter(refined, winner)) winner = refined;
-  }
-
-  winner = search.balanced(winner);
+  // The search places every candidate balanced both ways, so that it looks for the order that reads best once
+  // balanced.
+  search.setBalancing(BALANCING_SWEEPS);
+  let winner = searchOrders(search);
   const rememberedOrder = applyStoredOrder(remembered, search.structure.order);
   if (rememberedOrder) {
-    const kept = search.balanced(search.evaluate(rememberedOrder, winner));
+    const kept = search.evaluate(rememberedOrder, winner);
     if (kept.misleading <= winner.misleading && keepsRememberedOrder(winner.value, kept.value)) winner = kept;
   }
+  // The chosen order as the placement rules alone place it stays unless the balanced placement is better by the
+  // margin, so a small family drawn at its best by the rules does not shift by a few units.
+  search.setBalancing(0);
+  const plain = search.balanced(search.evaluate(winner.order));
+  if (!betterBeyondMargin(winner, plain)) winner = plain;
   return { places: placedNodes(nodes, winner.positions), ordre: orderToRecord(winner.order), score: winner.score };
 }

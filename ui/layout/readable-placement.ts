@@ -30,6 +30,7 @@ import { reconciledLinks } from '../render/reconcile.ts';
 import { estimatedTextWidth } from '../render/text-width.ts';
 import type { LinkView } from '../render/types.ts';
 import { type BalancingBasis, balanceCouples } from './balancing.ts';
+import { type TwoWayBasis, balanceBothWays } from './two-way-balancing.ts';
 import { COMPACT_ROW_WIDTH, connectedGroups } from './faults.ts';
 import { type LayoutLink, type LayoutNode, type NodeId, isPartnerLink, isPersonNode, isUnionNode } from './graph.ts';
 import type { NodePositions } from './placement.ts';
@@ -188,6 +189,26 @@ export class ReadingBasis {
       this.balancingBasis = { basis, bottomUp };
     }
     return balanceCouples(this.balancingBasis.basis, positions, this.balancingBasis.bottomUp);
+  }
+
+  private twoWayBasis: TwoWayBasis | undefined;
+
+  /** Moves parents over their children and children under their parents (see `balanceBothWays`), in place. */
+  balanceBothWays(positions: NodePositions, sweeps: number): boolean {
+    if (!this.twoWayBasis) {
+      const parentOf = new Map<number, number>();
+      for (const [parent, children] of this.childrenOf) for (const c of children) parentOf.set(c, parent);
+      this.twoWayBasis = {
+        rows: this.rows,
+        isUnion: this.isUnion,
+        partnersOf: this.partnersOfUnion,
+        childrenOf: this.childrenOf,
+        parentOf,
+        rowOf: this.rowOf,
+        patient: this.patient,
+      };
+    }
+    return balanceBothWays(this.twoWayBasis, positions, sweeps);
   }
 
   /** Widens the gaps the drawing needs, in place. */

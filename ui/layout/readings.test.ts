@@ -11,7 +11,7 @@ import { placePositions } from './placement.ts';
 import { ReadingBasis } from './readable-placement.ts';
 import { keepTwinsTogether, twinBasis } from './readable-order.ts';
 import { scoreValue } from './score.ts';
-import { partner, person, union } from './test-doc.ts';
+import { child, direct, partner, person, union } from './test-doc.ts';
 
 const NO_FAULT: LayoutFaults = {
   twinsApart: 0,
@@ -34,12 +34,7 @@ const families: [string, () => { nodes: readonly LayoutNode[]; links: readonly L
 const HAND_CROSSINGS: Record<string, number> = { 'blended-family': 8, 'cousin-marriage-family': 6, 'foster-care-family': 6 };
 
 describe('drawings that read correctly', () => {
-  // The sibling line between half-siblings of the example family still runs through a full sister standing
-  // between them (sibling lines keep the straight form the crossing count reads); every other reading is clean.
-  const known: Record<string, Partial<LayoutFaults>> = {
-    'the example family': { linesThroughSymbols: 1 },
-    'the sample family': { linesThroughSymbols: 1 },
-  };
+  const known: Record<string, Partial<LayoutFaults>> = {};
 
   it.each(families)('lays out %s without a misleading reading', (name, build) => {
     const { nodes, links } = build();
@@ -76,6 +71,34 @@ describe('drawings that read correctly', () => {
     const faults = countLayoutFaults(nodes, links);
     // The couple line reaches the union point from both sides, each half through B.
     expect(faults).toEqual({ ...NO_FAULT, twinsApart: 1, householdIntruders: 1, linesThroughSymbols: 2 });
+  });
+});
+
+describe('sibling lines along a row', () => {
+  //   N ═ F ═ M                     three children of F and M (A, B, C) and one of F and N (H), in one row;
+  //   A B C H X, in a given order   X is a stranger
+  const family = (order: string[], line: [string, string]) => {
+    const nodes: LayoutNode[] = [
+      person('F', { at: { x: 0, y: -230 } }), person('M', { at: { x: 260, y: -230 } }), person('N', { at: { x: -260, y: -230 } }),
+      union('fm', { x: 148, y: -196 }), union('fn', { x: -112, y: -196 }),
+      ...order.map((id, k) => person(id, { at: { x: k * 130, y: 0 } })),
+    ];
+    const links: LayoutLink[] = [
+      partner('p1', 'F', 'fm', 'left'), partner('p2', 'M', 'fm', 'right'),
+      partner('p3', 'F', 'fn', 'left'), partner('p4', 'N', 'fn', 'right'),
+      child('c1', 'fm', 'A'), child('c2', 'fm', 'B'), child('c3', 'fm', 'C'), child('c4', 'fn', 'H'),
+      direct('s', line[0], line[1], 'germain'),
+    ];
+    return countLayoutFaults(nodes, links).linesThroughSymbols;
+  };
+
+  it.each([
+    ['over a full sibling of both', ['A', 'B', 'C', 'H', 'X'], ['A', 'C'], 0],
+    ['between half-siblings, over a child of their shared parent', ['A', 'B', 'H', 'C', 'X'], ['A', 'H'], 0],
+    ['over a stranger', ['A', 'X', 'C', 'B', 'H'], ['A', 'C'], 1],
+    ['over a sibling of only one of its persons', ['A', 'H', 'X', 'B', 'C'], ['H', 'B'], 1],
+  ] as const)('a sibling line %s', (_label, order, line, expected) => {
+    expect(family([...order], [...line] as [string, string])).toBe(expected);
   });
 });
 
@@ -163,6 +186,48 @@ describe('on generated families', () => {
         // The index patient stays at the origin.
         const patient = nodes.findIndex((n) => n.id === search.patientId);
         if (patient >= 0) expect(placed.x[patient]).toBe(before[patient]);
+      }),
+      { numRuns: 25 },
+    );
+  });
+
+  it('two-way balancing keeps every row order and least spacing, pinned persons, the patient and couples whole', () => {
+    fc.assert(
+      fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), fc.integer({ min: 1, max: 6 }), (persons, seed, sweeps) => {
+        const { nodes, search, placed, readings } = placedFamily(persons, seed);
+        readings.mend(placed);
+        const before = Float64Array.from(placed.x);
+        readings.balanceBothWays(placed, sweeps);
+        const rows = new Map<number, number[]>();
+        nodes.forEach((n, i) => {
+          if (placed.pinned[i]) {
+            expect(placed.x[i]).toBe(before[i]);
+            return;
+          }
+          const g = search.generations.get(n.id) ?? 0;
+          const list = rows.get(g) ?? [];
+          list.push(i);
+          rows.set(g, list);
+        });
+        for (const row of rows.values()) {
+          const sorted = [...row].sort((a, b) => before[a] - before[b] || a - b);
+          for (let k = 1; k < sorted.length; k++) {
+            const [a, b] = [sorted[k - 1], sorted[k]];
+            const least = nodes[a].type === 'union' || nodes[b].type === 'union' ? 60 : 130;
+            expect(placed.x[b] - placed.x[a]).toBeGreaterThanOrEqual(Math.min(before[b] - before[a], least) - 1e-6);
+          }
+        }
+        const patient = nodes.findIndex((n) => n.id === search.patientId);
+        if (patient >= 0) expect(placed.x[patient]).toBeCloseTo(before[patient], 6);
+        // A couple standing together moves as one piece: its union point keeps its place between the partners.
+        const index = new Map(nodes.map((n, i) => [n.id, i]));
+        for (const [u, partners] of search.structure.parentsByUnion) {
+          const [a, b] = partners.map((p) => index.get(p)!);
+          const i = index.get(u)!;
+          if (partners.length !== 2 || placed.pinned[a] || placed.pinned[b] || placed.y[a] !== placed.y[b]) continue;
+          expect(placed.x[i] - placed.x[a]).toBeCloseTo(before[i] - before[a], 6);
+          expect(placed.x[b] - placed.x[a]).toBeCloseTo(before[b] - before[a], 6);
+        }
       }),
       { numRuns: 25 },
     );
