@@ -66,6 +66,9 @@ export function Guide({ onClose, onStartTour, onOpenExample, fallbackFocus }: Gu
     setOpening(true);
     try {
       await onOpenExample();
+    } catch (error) {
+      // The opener says what went wrong; the guide only stays usable.
+      console.error('Ouverture du dossier d’exemple impossible :', error);
     } finally {
       openingRef.current = false;
       if (alive.current) setOpening(false);
