@@ -109,7 +109,8 @@ export async function redoWithKeys(app: AppDriver): Promise<void> {
 /** Chooses an entry of the action menu. */
 export async function chooseAction(app: AppDriver, entry: string | RegExp, { keyboard = false }: KeyboardOption = {}): Promise<void> {
   if (keyboard) {
-    await tabTo(app, 'button', WORKSPACE.actions, 80);
+    // Matched by its start: the page's own reading of the name holds the button's arrow.
+    await tabTo(app, 'button', new RegExp(`^${WORKSPACE.actions}`), 80);
     await app.press('Enter');
     await app.waitFor('menu', WORKSPACE.menu);
     for (let i = 0; i < 20; i++) {
@@ -119,7 +120,7 @@ export async function chooseAction(app: AppDriver, entry: string | RegExp, { key
     }
     await app.press('Enter');
   } else {
-    await app.click('button', WORKSPACE.actions);
+    await app.click('button', new RegExp(`^${WORKSPACE.actions}`));
     await app.waitFor('menu', WORKSPACE.menu);
     const role: 'menuitem' | 'menuitemradio' = typeof entry === 'string' && ['Noms affichés', 'Initiales', 'Codes'].includes(entry) ? 'menuitemradio' : 'menuitem';
     await app.click(role, entry);
