@@ -5,6 +5,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../assets/style.css';
 import { startLocale } from './i18n/index.ts';
+import { installCloseHook } from './platform/close-guard.ts';
 import { installErrorCapture } from './platform/error-capture.ts';
 import { downloadJournal } from './platform/journal-download.ts';
 import { requestPersistentStorage, setUpServiceWorker } from './platform/service-worker.ts';
@@ -14,6 +15,7 @@ import { Root } from './screens/root/Root.tsx';
 import { realServices } from './screens/root/services.ts';
 
 installErrorCapture();
+installCloseHook();
 void requestPersistentStorage();
 setUpServiceWorker();
 startLocale();

@@ -60,6 +60,10 @@ struct App {
     bool trace_startup = false;
     gint64 last_termination = 0;
     unsigned recent_terminations = 0;
+    // Closing: asked once, then allowed once the page has written what waited (or the wait ran out).
+    bool closing = false;
+    bool close_allowed = false;
+    guint close_timeout = 0;
 };
 
 // Milliseconds since this process started (its start time from /proc, so exec and library loading count).
@@ -182,6 +186,58 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 void on_destroy(GtkWidget*, gpointer) {
     gtk_main_quit();
+}
+
+// Closing the window. The interface holds a save back until the typing pauses and writes the backup a little after
+// the last change, so a window closed at once could drop the last keystrokes: it is asked to write what waits, and
+// the window goes when it answers, or after a few seconds whatever it does (a page that hangs never keeps it open).
+constexpr guint kCloseWaitMs = 5000;
+constexpr const char* kBeforeCloseScript =
+    "const flush = globalThis.__vididezidaAvantFermeture;"
+    "if (typeof flush === 'function') await flush();"
+    "return true;";
+
+void finish_closing(App* app) {
+    if (app->close_allowed)
+        return;
+    app->close_allowed = true;
+    if (app->close_timeout != 0) {
+        g_source_remove(app->close_timeout);
+        app->close_timeout = 0;
+    }
+    gtk_widget_destroy(GTK_WIDGET(app->window));
+}
+
+void on_page_written(GObject* view, GAsyncResult* result, gpointer user_data) {
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+        g_object_unref(value);
+    if (error != nullptr) {
+        std::fprintf(stderr, "vididezida: écriture avant fermeture : %s\n", error->message);
+        g_error_free(error);
+    }
+    finish_closing(static_cast<App*>(user_data));
+}
+
+gboolean on_close_wait_over(gpointer user_data) {
+    auto* app = static_cast<App*>(user_data);
+    app->close_timeout = 0;
+    std::fprintf(stderr, "vididezida: la page n'a pas répondu avant la fermeture\n");
+    finish_closing(app);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer user_data) {
+    auto* app = static_cast<App*>(user_data);
+    if (app->close_allowed)
+        return FALSE;
+    if (app->closing)
+        return TRUE;
+    app->closing = true;
+    app->close_timeout = g_timeout_add(kCloseWaitMs, on_close_wait_over, app);
+    webkit_web_view_call_async_javascript_function(app->view, kBeforeCloseScript, -1, nullptr, nullptr, nullptr,
+                                                   nullptr, on_page_written, app);
+    return TRUE;
 }
 
 // The file commands: paths are checked here, the file system is touched on the file queue's thread.
@@ -311,6 +367,7 @@ int run_application(const Config& config, const Options& options) {
     gtk_widget_set_name(GTK_WIDGET(app.window), config.window_label.c_str());
     gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
     g_signal_connect(app.window, "destroy", G_CALLBACK(on_destroy), nullptr);
+    g_signal_connect(app.window, "delete-event", G_CALLBACK(on_delete_event), &app);
     handle_downloads(app.context, app.window);
 
     // The application's own commands and the services that need no window.

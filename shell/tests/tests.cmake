@@ -73,3 +73,8 @@ add_test(NAME startup_without_display_says_so
 shell_test(navigation_test)
 shell_test(signed_release_test)
 shell_test(bridge_gtk_test)
+
+# For the journeys: closes a window as a window manager would (Xvfb runs none).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+add_executable(close_window tests/close_window.cpp)
+target_link_libraries(close_window PRIVATE PkgConfig::X11)

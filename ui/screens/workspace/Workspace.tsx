@@ -5,6 +5,7 @@ import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } fro
 import { recordError } from '../../core/error-journal.ts';
 import { translate } from '../../i18n/index.ts';
 import { householdMembers } from '../../model/index.ts';
+import { flushBeforeClose } from '../../platform/close-guard.ts';
 import { downloadBlob } from '../../platform/downloads.ts';
 import { GenogramCanvas } from '../canvas/GenogramCanvas.tsx';
 import { EventsRecap } from '../documents/EventsRecap.tsx';
@@ -24,6 +25,7 @@ import { LinkSheet } from '../sheets/LinkSheet.tsx';
 import { PersonSheet } from '../sheets/PersonSheet.tsx';
 import { CANVAS_HOOKS, OVERLAY_ATTRIBUTE, type WorkspaceApi, type WorkspaceProps } from './contracts.ts';
 import { WorkspaceController } from './workspace-controller.ts';
+import { useCanvasApi } from './use-canvas-api.ts';
 import { handleWorkspaceKey } from './workspace-keys.ts';
 import { workspaceLayoutPort } from './layout-port.ts';
 import { HistoryToolbar, WorkspaceHeader } from './WorkspaceHeader.tsx';
@@ -94,8 +96,11 @@ export function Workspace({ recordId, onBack, onOpenRecord, onStartTour }: Works
     const onLeave = () => void created.saveNow();
     document.addEventListener('visibilitychange', onHidden);
     window.addEventListener('pagehide', onLeave);
+    // The desktop window waits for this before it closes: the record and the pending backup are written.
+    const forgetCloseFlush = flushBeforeClose(() => created.flush());
     return () => {
       closed = true;
+      forgetCloseFlush();
       document.removeEventListener('visibilitychange', onHidden);
       window.removeEventListener('pagehide', onLeave);
       void created.close();
@@ -123,6 +128,7 @@ function LoadedWorkspace({ controller, api }: { controller: WorkspaceController;
   const region = useRef<HTMLElement>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const { view, ops, title, displayed } = api;
+  const canvasApi = useCanvasApi(api, controller.isFieldChange(api));
 
   // Keys on the whole window; the handler decides which layer a key belongs to.
   useEffect(() => {
@@ -200,7 +206,7 @@ function LoadedWorkspace({ controller, api }: { controller: WorkspaceController;
           data-visite={CANVAS_HOOKS.region}
         >
           <HistoryToolbar workspace={api} />
-          <GenogramCanvas workspace={api}>
+          <GenogramCanvas workspace={canvasApi}>
             <Halo workspace={api} />
           </GenogramCanvas>
           <LinkModeBar workspace={api} />
