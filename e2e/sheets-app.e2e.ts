@@ -1,6 +1,8 @@
 // The sheets inside the real application, in Chromium on the built web host and in the desktop shell: a dossier
 // created, parents added from the person sheet's relation menu, the sheet filled, a couple's dates typed on its
 // link sheet and read on the drawn line, a household framed, renamed and dissolved, each undone.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { firstStart, poll, seriousViolations, shellBuilt, ShellDriver, startWebApp, webHostBuilt, type AppDriver, type WebApp } from './app/index.ts';
 import { createDossier } from './app/home.ts';
@@ -18,9 +20,14 @@ import {
   setCoupleDates,
   waitForSheet,
 } from './app/sheets.ts';
+import { projectRoot } from './app/driver.ts';
 import { ShellSession } from './webdriver.ts';
 
 const PASSPHRASE = 'Clinique-Tilleul-2026';
+
+// The screenshots of the sheets in the application, in a folder of their own.
+const SHOTS = 'sheets/';
+mkdirSync(join(projectRoot, 'artifacts', 'screens', SHOTS), { recursive: true });
 
 async function unionId(app: AppDriver): Promise<string> {
   return poll('union drawn', () => app.evaluate<string | null>(`return document.querySelector('.react-flow__node-union')?.getAttribute('data-id') ?? null;`));
@@ -46,7 +53,8 @@ async function sheetsJourney(app: AppDriver, check: () => Promise<void>): Promis
   await poll('mother drawn', async () => (await drawnNames(app)).some((name) => name.includes('Marie')));
   await fillPersonSheet(app, { birthDate: '12/05/1980', household: 'Foyer parental', notes: 'Première consultation.' });
   await check();
-  await app.screenshot('fiche-membre-dossier');
+  await waitForSheet(app, PERSON_SHEET);
+  await app.screenshot(`${SHOTS}fiche-membre-dossier`);
 
   // The couple: a click on its union point opens the link sheet of the partner link.
   await clickSymbol(app, await unionId(app));
@@ -58,7 +66,8 @@ async function sheetsJourney(app: AppDriver, check: () => Promise<void>): Promis
     return texts.includes('m 1985') && texts.includes('d 1996');
   });
   await check();
-  await app.screenshot('fiche-lien-dossier');
+  await waitForSheet(app, LINK_SHEET);
+  await app.screenshot(`${SHOTS}fiche-lien-dossier`);
   await undoButton(app);
   await poll('divorce undone', async () => !(await drawnLinkTexts(app)).includes('d 1996'));
   await undoButton(app);
@@ -69,7 +78,8 @@ async function sheetsJourney(app: AppDriver, check: () => Promise<void>): Promis
   await waitForSheet(app, HOUSEHOLD_PANEL);
   await app.waitForText('1 personne sous le même toit.');
   await check();
-  await app.screenshot('panneau-foyer-dossier');
+  await waitForSheet(app, HOUSEHOLD_PANEL);
+  await app.screenshot(`${SHOTS}panneau-foyer-dossier`);
   await renameHousehold(app, 'Chez Alice');
   await app.waitFor('button', /^Chez Alice — /);
   await dissolveHousehold(app);
@@ -77,6 +87,9 @@ async function sheetsJourney(app: AppDriver, check: () => Promise<void>): Promis
   await poll('frame gone', async () => !(await app.isVisible('button', /^Chez Alice — /)));
   await undoButton(app);
   await app.waitFor('button', /^Chez Alice — /);
+  // The name typed in the panel was one step.
+  await undoButton(app);
+  await app.waitFor('button', /^Foyer parental — /);
 }
 
 describe.skipIf(!webHostBuilt())('sheets in the application, Chromium', () => {
@@ -108,7 +121,7 @@ describe.skipIf(!shellBuilt())('sheets in the application, desktop shell', () =>
     try {
       await sheetsJourney(app, async () => undefined);
     } catch (error) {
-      await app.screenshot('fiches-echec').catch(() => undefined);
+      await app.screenshot(`${SHOTS}fiches-echec`).catch(() => undefined);
       throw error;
     }
   });

@@ -113,7 +113,11 @@ export async function dissolveHousehold(app: AppDriver): Promise<void> {
   await app.click('button', 'Dissoudre le foyer');
 }
 
-/** Waits for a sheet or panel (a complementary landmark) by its name; the shell's driver knows no such role. */
+/**
+ * Waits for a sheet or panel (a complementary landmark) by its name, and when it is shown, for it to be in place:
+ * its slide-in over and drawn, as a user sees it before acting on it. The shell's driver knows no such role, and
+ * unlike Playwright it does not wait for a moving element to come to rest.
+ */
 export async function waitForSheet(app: AppDriver, label: string, shown = true): Promise<void> {
   await poll(`${label} ${shown ? 'shown' : 'gone'}`, async () => {
     const present = await app.evaluate<boolean>(
@@ -122,6 +126,20 @@ export async function waitForSheet(app: AppDriver, label: string, shown = true):
     );
     return present === shown;
   });
+  if (shown) await untilStill(app, label);
+}
+
+/** Waits (two seconds at most) for the named sheet's animations to end, then for two frames to be drawn. */
+async function untilStill(app: AppDriver, label: string): Promise<void> {
+  await app.evaluate(
+    `const sheet = [...document.querySelectorAll('aside.inspector-panel')].find((a) => a.getAttribute('aria-label') === arguments[0]);
+     const moving = sheet ? sheet.getAnimations({ subtree: true }).filter((a) => a.effect?.getTiming().iterations !== Infinity) : [];
+     const ended = Promise.all(moving.map((a) => a.finished.catch(() => undefined)));
+     await Promise.race([ended, new Promise((r) => setTimeout(r, 2000))]);
+     await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+     return true;`,
+    label,
+  );
 }
 
 /** The text drawn on the canvas's links (labels of couple lines and periods), in one string. */
