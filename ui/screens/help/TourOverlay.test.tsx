@@ -78,14 +78,15 @@ describe('tour overlay', () => {
       </Stage>,
     );
     const report = (selector: string) =>
-      act(() => {
+      act(async () => {
         document.querySelector(selector)!.dispatchEvent(new CustomEvent(TOUR_ACTIVATION_EVENT, { bubbles: true }));
       });
     await report('.other');
     await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
     expect(screen.getByText('visite avance.clavier 0')).toBeTruthy();
     await report('.node');
-    await screen.findByText('visite avance.clavier 1');
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+    expect(screen.getByText('visite avance.clavier 1')).toBeTruthy();
   });
 
   it('counts a click and a keyboard report of the same use once', async () => {
@@ -98,13 +99,12 @@ describe('tour overlay', () => {
         </div>
       </Stage>,
     );
-    await act(() => {
+    await act(async () => {
       const node = document.querySelector('.node')!;
       node.dispatchEvent(new CustomEvent(TOUR_ACTIVATION_EVENT, { bubbles: true }));
       screen.getByText('Camille').click();
+      await new Promise((resolve) => setTimeout(resolve, 40));
     });
-    await screen.findByText('visite base.fiche 1');
-    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
     expect(screen.getByText('visite base.fiche 1')).toBeTruthy();
   });
 
