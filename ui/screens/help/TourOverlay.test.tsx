@@ -35,6 +35,19 @@ function Stage({ section, index = 0, screen: shown = 'dossier', children }: { se
 
 const bubble = () => screen.getByRole('dialog', { name: 'Un exemple, pas à pas' });
 
+/** The one-step tour of the home screen's restore button, a landmark. */
+function drawRestoreTour() {
+  const user = userEvent.setup();
+  render(
+    <Stage section="base.restaurer" screen="accueil">
+      <button type="button" data-visite="accueil-restaurer" data-rect="100 200 160 36">
+        Restaurer
+      </button>
+    </Stage>,
+  );
+  return user;
+}
+
 describe('tour overlay', () => {
   it('advances an action step only on a click on its target or inside it, after the page has handled the click', async () => {
     const user = userEvent.setup();
@@ -109,28 +122,14 @@ describe('tour overlay', () => {
   });
 
   it('ignores clicks on the target of a landmark step, which waits for "Suivant"', async () => {
-    const user = userEvent.setup();
-    render(
-      <Stage section="base.restaurer" screen="accueil">
-        <button type="button" data-visite="accueil-restaurer" data-rect="100 200 160 36">
-          Restaurer
-        </button>
-      </Stage>,
-    );
+    const user = drawRestoreTour();
     await user.click(screen.getByRole('button', { name: 'Restaurer' }));
     await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
     expect(screen.getByText('visite base.restaurer 0')).toBeTruthy();
   });
 
   it('ends on "Commencer" at the last landmark step, and gives the focus back to the page', async () => {
-    const user = userEvent.setup();
-    render(
-      <Stage section="base.restaurer" screen="accueil">
-        <button type="button" data-visite="accueil-restaurer" data-rect="100 200 160 36">
-          Restaurer
-        </button>
-      </Stage>,
-    );
+    const user = drawRestoreTour();
     expect(bubble().textContent).toContain('Étape 1 sur 1');
     expect(screen.queryByRole('button', { name: 'Suivant' })).toBeNull();
     // Nothing held the focus: the landmark's button takes it, so the keyboard reaches it at once.
