@@ -138,11 +138,14 @@ async function timeAddPartner(page: Page): Promise<{ visible: number; laidOut: n
   });
 }
 
-/** Main-thread work of one key typed into the focused field. */
-async function timeKeystroke(page: Page, key: string): Promise<number> {
-  await page.evaluate(() => {
-    const w = window as unknown as { __keyWork: number[] };
-    w.__keyWork = [];
+/**
+ * One key typed into the focused field: the main-thread work of the key itself, and the time until the canvas
+ * shows the new value (the symbol's accessible name holds the whole name, however the label is cut).
+ */
+async function timeKeystroke(page: Page, key: string, nodeId: string): Promise<{ work: number; drawn: number }> {
+  await page.evaluate((id) => {
+    const w = window as unknown as { __key: { work?: number; drawn?: number } };
+    w.__key = {};
     window.addEventListener(
       'keydown',
       () => {
@@ -151,18 +154,27 @@ async function timeKeystroke(page: Page, key: string): Promise<number> {
         channel.port1.onmessage = () => {
           // Style and layout the key caused, forced now so they count.
           void document.body.offsetHeight;
-          w.__keyWork.push(performance.now() - start);
+          w.__key.work = performance.now() - start;
         };
         channel.port2.postMessage(0);
+        const field = document.activeElement as HTMLInputElement;
+        const check = () => {
+          const node = [...document.querySelectorAll('.react-flow__node')].find((n) => n.getAttribute('data-id') === id);
+          if ((node?.getAttribute('aria-label') ?? '').includes(field.value)) w.__key.drawn = performance.now() - start;
+          else if (performance.now() - start > 2000) w.__key.drawn = Number.NaN;
+          else requestAnimationFrame(check);
+        };
+        // The field holds the new value once the key's input event has run.
+        setTimeout(() => requestAnimationFrame(check), 0);
       },
       { capture: true, once: true },
     );
-  });
+  }, nodeId);
   await page.keyboard.press(key);
   return page.evaluate(async () => {
-    const w = window as unknown as { __keyWork: number[] };
-    while (w.__keyWork.length === 0) await new Promise((r) => setTimeout(r, 5));
-    return w.__keyWork[0];
+    const w = window as unknown as { __key: { work?: number; drawn?: number } };
+    while (w.__key.work === undefined || w.__key.drawn === undefined) await new Promise((r) => setTimeout(r, 5));
+    return { work: w.__key.work, drawn: w.__key.drawn };
   });
 }
 
@@ -327,13 +339,17 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
     await field.click();
     await page.keyboard.press('End');
     const keys: number[] = [];
+    const shown: number[] = [];
     const profiling = await startProfile(page);
     for (const letter of 'abcdefghijklmnop') {
-      keys.push(await timeKeystroke(page, letter));
+      const { work, drawn } = await timeKeystroke(page, letter, 'patient');
+      keys.push(work);
+      shown.push(drawn);
       await page.waitForTimeout(60);
     }
     await profiling.stop('keystrokes', print);
     lines.push(`workspace: a keystroke in a name at 500 persons, main-thread work: median ${ms(median(keys))}, worst ${ms(Math.max(...keys))} (target < 16 ms)`);
+    lines.push(`workspace: a keystroke in a name at 500 persons, drawn on the canvas: median ${ms(median(shown))}, worst ${ms(Math.max(...shown))}`);
   } finally {
     await web.close();
   }

@@ -156,6 +156,23 @@ describe('selection after the document is replaced', () => {
   });
 });
 
+describe('what the canvas may draw after the keystroke', () => {
+  it('marks an api whose only changes are field values, and no other', async () => {
+    const h = await WorkspaceHarness.open(coupleWithChildren);
+    // The screen draws each api as it comes; what changed is counted from the last one drawn.
+    expect(h.controller.isFieldChange(h.api)).toBe(false);
+    h.ops.editIdentity('node-8', 'firstName', 'Paulo');
+    expect(h.controller.isFieldChange(h.api)).toBe(true);
+    h.ops.selectPerson('node-8');
+    expect(h.controller.isFieldChange(h.api)).toBe(false);
+    h.ops.editIdentity('node-8', 'firstName', 'Paula');
+    h.ops.moveNodes([{ id: 'node-8', position: { x: 5, y: 5 } }]);
+    expect(h.controller.isFieldChange(h.api)).toBe(false);
+    h.addFather('node-2');
+    expect(h.controller.isFieldChange(h.api)).toBe(false);
+  });
+});
+
 describe('saving', () => {
   it('stores the last state when keystrokes come faster than the writes', async () => {
     const h = await WorkspaceHarness.open(singlePerson);

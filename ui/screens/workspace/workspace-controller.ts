@@ -221,6 +221,8 @@ export class WorkspaceController {
   private readonly timers: WorkspaceTimers;
 
   private apiCache: WorkspaceApi | null = null;
+  private changesSinceApi: 'none' | 'field' | 'other' = 'none';
+  private readonly fieldChangeApis = new WeakSet<WorkspaceApi>();
   readonly ops: WorkspaceOperations;
 
   constructor(private readonly env: WorkspaceEnvironment) {
@@ -229,7 +231,7 @@ export class WorkspaceController {
       clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
     };
     this.history = createHistory({ now: () => env.services.now() });
-    this.history.subscribe(() => this.changed());
+    this.history.subscribe(() => this.changed('history'));
     this.layout = new LayoutClient(env.layoutPort);
     this.backup = createBackupScheduler(() => void this.backupFailed(), env.timers);
     this.ops = this.makeOperations();
@@ -271,6 +273,8 @@ export class WorkspaceController {
       view,
       ops: this.ops,
     };
+    if (this.changesSinceApi === 'field') this.fieldChangeApis.add(this.apiCache);
+    this.changesSinceApi = 'none';
     return this.apiCache;
   };
 
@@ -278,9 +282,23 @@ export class WorkspaceController {
     return this.document;
   }
 
-  private changed(): void {
+  /**
+   * Something the api shows changed. `field`: only the values of fields (a name typed, a date…), which the canvas may
+   * draw a moment later than the field itself; `history`: only the undo and redo flags.
+   */
+  private changed(kind: 'field' | 'history' | 'other' = 'other'): void {
     this.apiCache = null;
+    if (kind === 'other') this.changesSinceApi = 'other';
+    else if (kind === 'field' && this.changesSinceApi === 'none') this.changesSinceApi = 'field';
     for (const listener of [...this.listeners]) listener();
+  }
+
+  /**
+   * Whether everything that changed between this api and the one before it was the values of fields: the canvas may
+   * then catch up after the keystroke is drawn instead of within it.
+   */
+  isFieldChange(api: WorkspaceApi): boolean {
+    return this.fieldChangeApis.has(api);
   }
 
   private setView(patch: Partial<ViewState>): void {
@@ -338,16 +356,18 @@ export class WorkspaceController {
   private commit(next: GenogramDocument, key?: string): boolean {
     if (this.stopped || next === this.document) return false;
     this.history.recordStep(this.document, key);
-    this.replace(next, true);
+    // Edits joined by a key are the values of fields (names, dates, notes, labels).
+    this.replace(next, true, true, key !== undefined);
     return true;
   }
 
   /** Puts a document in place (an edit, undo, redo, import or a layout result). */
-  private replace(next: GenogramDocument, byUser: boolean, save = true): void {
+  private replace(next: GenogramDocument, byUser: boolean, save = true, fieldEdit = false): void {
     this.document = next;
     if (byUser) this.edited = true;
+    const view = this.view;
     this.pruneView();
-    this.changed();
+    this.changed(fieldEdit && this.view === view ? 'field' : 'other');
     this.runLayoutIfNeeded();
     if (save) this.documentChanged();
   }
