@@ -1,12 +1,12 @@
 // The acceptance journeys: what a clinician does with the program from its first start, each journey asserting what
 // the user sees and what is stored. The same code runs in Chromium on the built web host (journeys.e2e.ts) and in
 // the real desktop shell (journeys-shell.e2e.ts); what differs between the hosts is in app/journeys.ts.
-import { expect } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openEnvelopeText } from '../ui/storage/envelope.ts';
 import { freshStorage } from '../ui/storage/test-support.ts';
 import { poll, tabTo, type AppDriver } from './app/driver.ts';
 import { backToHome, chooseRestoreFile, closeSettings, HOME, listedDossiers, openSettings, chooseLanguage } from './app/home.ts';
-import { notEnglish, ScreenChecks, timed, type JourneyHost } from './app/journeys.ts';
+import { RAW_KEY, ScreenChecks, timed, type JourneyHost } from './app/journeys.ts';
 import {
   addRelativeWithKeys,
   arrowTo,
@@ -33,7 +33,8 @@ import {
   printFromPreview,
   recapTicks,
 } from './app/panels.ts';
-import { acceptTerms, firstStart, setUpVault, TEXTS, unlock, lockNow } from './app/root.ts';
+import { acceptTerms, confirmCodeNoted, firstStart, readRecoveryCode, TEXTS, unlock } from './app/root.ts';
+import { HELP, inEnglish, openGuide, playTour, startTourFromGuide, tourBubble, tourSections } from './app/help.ts';
 import { chooseAction, drawnNames, waitForWorkspace, WORKSPACE } from './app/workspace.ts';
 import { clickSymbol, haloAction } from './app/canvas.ts';
 import { openSection, PERSON_SHEET, waitForSheet } from './app/sheets.ts';
@@ -54,7 +55,7 @@ export const FAMILY = {
   twinB: 'Fulbertin',
   grandfather: 'Eustachio',
 } as const;
-export const NOTE = 'Consultation du mardi : Zorbequin évoque le déménagement';
+export const NOTE = 'Consultation du mardi: Zorbequin parle du demenagement';
 export const NOTE_TAIL = ' et la rupture avec Wendrapol';
 export const DOSSIER = `${FAMILY.patient} ${FAMILY.last}`;
 /** Every name and note text typed in the journeys, searched for in the stored data. */
@@ -260,13 +261,24 @@ async function openDossier(app: AppDriver): Promise<void> {
   await waitForWorkspace(app);
 }
 
-/** The notes of the patient's sheet, the sheet opened from the halo (and left open). */
-async function patientNotes(app: AppDriver): Promise<string> {
-  await clickSymbol(app, 'patient');
-  await haloAction(app, 'Fiche');
+/** The patient's sheet opened from the halo with the keys, its notes section open, the focus in its notes. */
+async function focusPatientNotes(app: AppDriver): Promise<void> {
+  await selectWithKeys(app, 'patient');
+  await tabTo(app, 'button', 'Fiche', 20);
+  await app.press('Enter');
   await waitForSheet(app, PERSON_SHEET);
-  await openSection(app, 'Notes cliniques');
-  return app.valueOf('Notes cliniques');
+  await tabTo(app, 'button', /Notes cliniques$/, 60);
+  if ((await app.evaluate<string | null>(`return document.activeElement.getAttribute('aria-expanded');`)) === 'false') await app.press('Enter');
+  await tabTo(app, 'textbox', 'Notes cliniques', 10);
+}
+
+/** The notes of the patient's sheet, read with the sheet opened from the keyboard; Escape closes it again. */
+async function patientNotes(app: AppDriver): Promise<string> {
+  await focusPatientNotes(app);
+  const notes = await app.valueOf('Notes cliniques');
+  await app.press('Escape');
+  await waitForSheet(app, PERSON_SHEET, false);
+  return notes;
 }
 
 // --- 6. Auto-lock while a sheet is being typed into -------------------------------------------------------------
@@ -279,8 +291,9 @@ export async function autoLockJourney(run: Run): Promise<void> {
   const checks = new ScreenChecks(() => run.host);
   await timed('6 verrouillage automatique pendant la saisie', run.host.host, async () => {
     const { app } = run.host;
-    expect(await patientNotes(app)).toBe('');
-    await app.fill('Notes cliniques', NOTE);
+    await focusPatientNotes(app);
+    expect(await app.valueOf('Notes cliniques')).toBe('');
+    await app.type(NOTE);
     await app.type(NOTE_TAIL);
     await checks.screen('6-fiche-saisie');
     await app.evaluate(
@@ -293,8 +306,6 @@ export async function autoLockJourney(run: Run): Promise<void> {
     await unlock(app, run.passphrase);
     await openDossier(app);
     expect(await patientNotes(app)).toBe(NOTE + NOTE_TAIL);
-    await app.press('Escape');
-    await waitForSheet(app, PERSON_SHEET, false);
   });
   expectClean(checks);
 }
@@ -320,8 +331,6 @@ export async function restartJourney(run: Run): Promise<void> {
     const again = await settledState(app);
     expect(again).toEqual(left);
     expect(await patientNotes(app)).toBe(NOTE + NOTE_TAIL);
-    await app.press('Escape');
-    await waitForSheet(app, PERSON_SHEET, false);
     await checks.screen('3-dossier');
   });
   expectClean(checks);
@@ -402,7 +411,6 @@ export async function exchangeJourney(run: Run): Promise<void> {
       expect(restored.persons).toEqual(left.persons);
       expect(restored.links).toEqual(left.links);
       expect(await patientNotes(other.app)).toBe(NOTE + NOTE_TAIL);
-      await other.app.press('Escape');
       await backToHome(other.app);
 
       // The same dossier as a plain file (what an installation without a vault writes), one byte changed.
@@ -423,4 +431,206 @@ export async function exchangeJourney(run: Run): Promise<void> {
     expect(otherChecks.accessibility, 'serious accessibility violations on the other machine').toEqual([]);
   });
   expectClean(checks);
+}
+
+// --- 1. First start, the guide, the example family -----------------------------------------------------------------
+
+export async function firstStartJourney(run: Run): Promise<void> {
+  const checks = new ScreenChecks(() => run.host);
+  await timed('1 premier démarrage, guide et exemple', run.host.host, async () => {
+    const { app } = run.host;
+    await app.waitForScreen('cgv', { timeoutMs: 30_000 });
+    await checks.screen('1-conditions');
+    await acceptTerms(app);
+    await app.waitFor('dialog', TEXTS.setupTitle);
+    await checks.screen('1-portail');
+    await app.fill(TEXTS.setupPassphrase, run.passphrase);
+    await app.fill(TEXTS.setupConfirm, run.passphrase);
+    await app.click('button', TEXTS.setupButton);
+    await readRecoveryCode(app);
+    await checks.screen('1-code-secours');
+    await confirmCodeNoted(app);
+    await app.waitForScreen('accueil');
+
+    // Home opens the guide by itself at the first visit.
+    await app.waitFor('dialog', HELP.guide);
+    await checks.screen('1-guide');
+    await app.click('button', HELP.example);
+    await waitForWorkspace(app);
+    await checks.screen('1-exemple');
+    const names = (await drawnNames(app)).join(' | ');
+    for (const name of ['Camille', 'Théo', 'Zoé', 'Jean', 'Marie']) expect(names).toContain(name);
+    // Stored: the welcome is marked as seen.
+    expect(await app.evaluate<string | null>(`return localStorage.getItem('vididezida-bienvenue-vue');`)).toBe('1');
+
+    // The readings the guide speaks of: substance abuse over two generations, Théo and Zoé's consanguineous union.
+    await openAnalysis(app);
+    await app.waitForText('Abus de substances sur 2 générations');
+    await checks.screen('1-analyse');
+    await app.click('button', OUTPUTS.closeAnalysis);
+    await openLinkSheetWithKeys(app, /^Lien de couple entre (Théo Exemple et Zoé Exemple|Zoé Exemple et Théo Exemple)/, ['Théo', 'Zoé']);
+    await app.waitForText(/cousins germains/);
+    await checks.screen('1-theo-zoe');
+    await closeLinkSheetWithKeys(app);
+    await backToHome(app);
+    expect(await listedDossiers(app)).toEqual(['Camille Exemple']);
+  });
+  expectClean(checks);
+}
+
+// --- 7. Every guided tour to its end, by mouse and by keyboard ------------------------------------------------------
+
+export async function toursJourney(run: Run): Promise<void> {
+  const checks = new ScreenChecks(() => run.host);
+  await timed('7 visites guidées', run.host.host, async () => {
+    const { app } = run.host;
+    for (const keyboard of [false, true]) {
+      for (const { id, title } of tourSections()) {
+        await openGuide(app, { keyboard });
+        await startTourFromGuide(app, title, { keyboard });
+        const bubbles = await playTour(app, id, { keyboard }).catch(async (error: Error) => {
+          await checks.screen(`7-echec-${id}-${keyboard ? 'clavier' : 'souris'}`).catch(() => undefined);
+          throw new Error(`${id} (${keyboard ? 'keyboard' : 'mouse'}): ${error.message}`);
+        });
+        expect(bubbles.every((b) => b.text.trim() !== '' && !RAW_KEY.test(b.text.trim()))).toBe(true);
+        if (!keyboard && id === 'base.fiche') await checks.screen('7-visite-fiche');
+        await leaveTourScreen(app, id);
+      }
+    }
+    // Repeated tours leave one example dossier.
+    if (!(await app.evaluate<boolean>(`return !!document.querySelector('[data-ecran="accueil"]');`))) await backToHome(app);
+    expect((await listedDossiers(app)).filter((name) => name === 'Camille Exemple')).toHaveLength(1);
+  });
+  expectClean(checks);
+}
+
+/** What a finished tour leaves open that would stand in the way of the next one. */
+async function leaveTourScreen(app: AppDriver, id: string): Promise<void> {
+  if (await app.isVisible('dialog', OUTPUTS.preview)) await closeDocument(app, OUTPUTS.preview);
+  if (await app.isVisible('heading', HOME.settings)) await closeSettings(app);
+  if (await app.isVisible('textbox', WORKSPACE.nameField)) await app.press('Escape');
+  if (id === 'base.dossier' && (await app.isVisible('textbox', HOME.firstName))) await app.press('Escape');
+}
+
+// --- 8. English throughout ------------------------------------------------------------------------------------------
+
+export async function englishJourney(run: Run): Promise<void> {
+  const checks = new ScreenChecks(() => run.host, true, [...Object.values(FAMILY), 'Camille', 'Exemple', 'd 2016']);
+  await timed('8 en anglais', run.host.host, async () => {
+    const { app } = run.host;
+    if (!(await app.evaluate<boolean>(`return !!document.querySelector('[data-ecran="accueil"]');`))) await backToHome(app);
+    await openSettings(app);
+    await chooseLanguage(app, 'English');
+    await app.waitFor('heading', inEnglish('Réglages'));
+    await checks.screen('8-settings');
+    await app.click('button', inEnglish('Fermer les réglages'));
+    await app.waitFor('button', inEnglish('+ Nouveau dossier'));
+    await checks.screen('8-home');
+
+    await app.click('button', inEnglish('Ouvrir le dossier de {nom}', { nom: DOSSIER }));
+    await app.waitForScreen('dossier', { timeoutMs: 30_000 });
+    await poll('persons drawn', () => app.evaluate<boolean>(`return document.querySelectorAll('.react-flow__node-genogram').length > 0;`), 30_000);
+    await checks.screen('8-workspace');
+    await clickSymbol(app, 'patient');
+    await app.waitFor('toolbar', inEnglish('Actions sur la personne'));
+    await checks.screen('8-halo');
+    await app.click('button', inEnglish('Fiche'));
+    await waitForSheet(app, inEnglish('Fiche du membre'));
+    await checks.screen('8-person-sheet');
+    await app.press('Escape');
+    await waitForSheet(app, inEnglish('Fiche du membre'), false);
+    const union = await app.evaluate<string>(`return document.querySelector('.react-flow__node-union')?.getAttribute('data-id') ?? '';`);
+    await clickSymbol(app, union);
+    await waitForSheet(app, inEnglish('Fiche de la relation'));
+    await checks.screen('8-link-sheet');
+    await app.click('button', inEnglish('Fermer la fiche (Échap)'));
+    await waitForSheet(app, inEnglish('Fiche de la relation'), false);
+
+    await app.click('button', inEnglish('Analyse'));
+    await app.waitFor('complementary' as never, inEnglish('Analyse familiale'));
+    await checks.screen('8-analysis');
+    await app.click('button', inEnglish("Fermer le panneau d'analyse"));
+    await app.click('button', new RegExp(`^${inEnglish('Calques')}`));
+    await checks.screen('8-layers');
+    await app.click('button', inEnglish('Fermer le panneau des calques'));
+
+    await app.click('button', new RegExp(`^${inEnglish("Plus d'actions")}`));
+    await app.waitFor('menu', inEnglish('Actions du génogramme'));
+    await checks.screen('8-action-menu');
+    await app.click('menuitem', inEnglish('Imprimer / PDF'));
+    await app.waitFor('dialog', inEnglish('Aperçu avant impression'));
+    await checks.screen('8-print-preview');
+    await app.press('Escape');
+    await app.waitForGone('dialog', inEnglish('Aperçu avant impression'));
+    await app.click('button', new RegExp(`^${inEnglish("Plus d'actions")}`));
+    await app.click('menuitem', inEnglish('Événements du dossier'));
+    await app.waitFor('dialog', inEnglish('Événements du dossier'));
+    await checks.screen('8-events-recap');
+    await app.press('Escape');
+    await app.waitForGone('dialog', inEnglish('Événements du dossier'));
+
+    await app.click('button', inEnglish('Aide et légende'));
+    await app.waitFor('dialog', inEnglish('Aide & repères'));
+    await checks.screen('8-help');
+    await app.click('button', inEnglish('Guide d’utilisation'));
+    await app.waitFor('dialog', inEnglish('Guide d’utilisation'));
+    await checks.screen('8-guide');
+    // A tour's first step, in English.
+    await app.click('button', inEnglish(tourSections()[2].title));
+    await app.click('button', inEnglish('Un exemple, pas à pas'));
+    await poll('tour bubble', async () => (await tourBubble(app)) !== null, 20_000);
+    await checks.screen('8-tour');
+    await app.press('Escape');
+    await poll('tour ended', async () => (await tourBubble(app)) === null);
+
+    await app.click('button', new RegExp(`${inEnglish('Dossiers')}$`));
+    await app.waitForScreen('accueil');
+    await app.click('button', inEnglish('Verrouiller'));
+    await app.waitForScreen('verrou');
+    await checks.screen('8-lock');
+    await app.fill(inEnglish('Mot de passe'), run.passphrase);
+    await app.click('button', inEnglish('Déverrouiller'));
+    await app.waitForScreen('accueil', { timeoutMs: 30_000 });
+    await app.waitFor('button', inEnglish('+ Nouveau dossier'));
+  });
+  expectClean(checks);
+}
+
+// --- The suite, the same for both hosts ------------------------------------------------------------------------------
+
+/**
+ * Declares the journeys for one host, in the order they build on each other: the first start and the example, the
+ * keyboard family, the auto-lock during typing, the restart, the documents, the exchange with another machine, the
+ * tours and English. One program runs them all (a second one stands for the other machine).
+ */
+export function describeJourneys(title: string, available: boolean, start: () => Promise<JourneyHost>): void {
+  describe.skipIf(!available)(title, () => {
+    let run: Run;
+    let started = 0;
+    beforeAll(async () => {
+      started = Date.now();
+      run = newRun(await start());
+    });
+    afterAll(async () => {
+      if (run) console.log(`Parcours d’acceptation (${run.host.host}) : ${((Date.now() - started) / 1000).toFixed(1)} s en tout`);
+      await run?.host.close();
+    });
+
+    /** A failed journey leaves its screen behind for the report. */
+    const step = (journey: (run: Run) => Promise<void>) => async () => {
+      await journey(run).catch(async (error) => {
+        await run.host.app.screenshot(`parcours-echec-${journey.name}`).catch(() => undefined);
+        throw error;
+      });
+    };
+
+    it('1. first start: terms, vault, the guide by itself, the example family and the readings it shows', step(firstStartJourney));
+    it('2. builds a family from nothing with the keyboard alone, undoes and redoes across the steps', step(keyboardDossierJourney));
+    it('6. locks by itself while a note is being typed; the last keystrokes are there after unlocking', step(autoLockJourney));
+    it('3. after a restart and unlock, finds the dossier as left; no name or note readable in the stored data', step(restartJourney));
+    it('5. prints and exports the image anonymised, and exports the events recap', step(documentsJourney));
+    it('4. exports encrypted, restores on a new machine with the passphrase; a damaged plain file is questioned', step(exchangeJourney));
+    it('7. plays every guided tour to its end, by mouse and with the keyboard', step(toursJourney));
+    it('8. shows every screen in English once English is chosen', step(englishJourney));
+  });
 }

@@ -98,7 +98,10 @@ export async function openGuide(app: AppDriver, { keyboard = false }: KeyboardOp
 
 /** In the open guide: a section chosen in the table of contents, then its "Un exemple, pas à pas". */
 export async function startTourFromGuide(app: AppDriver, sectionTitle: string, { keyboard = false }: KeyboardOption = {}): Promise<void> {
-  await pressButton(app, sectionTitle, keyboard, 40);
+  // A section may share its title with a button of the screen under the guide ("Analyse", "Calques"): the mouse
+  // takes the one of the table of contents.
+  if (keyboard) await pressButton(app, sectionTitle, true, 40);
+  else await clickWithin(app, 'nav.guide-toc', sectionTitle);
   await poll(`section «${sectionTitle}» shown`, () =>
     app.evaluate<boolean>(`return [...document.querySelectorAll('.guide-body h2, .guide-body h3, [role="dialog"] h3')].some((h) => h.textContent.trim() === arguments[0]);`, sectionTitle),
   ).catch(() => undefined);
@@ -123,6 +126,23 @@ export async function tourBubble(app: AppDriver): Promise<TourBubble | null> {
        text: bubble.querySelector('.tour-bubble__text')?.textContent ?? '',
      };`,
   );
+}
+
+/** A real click on the button named `name` (its text) inside the element `container` (a CSS selector). */
+export async function clickWithin(app: AppDriver, container: string, name: string): Promise<void> {
+  if (app.host === 'chromium') {
+    await (app as PlaywrightDriver).page.locator(container).getByRole('button', { name, exact: true }).first().click();
+    return;
+  }
+  const session = (app as ShellDriver).session;
+  const element = await poll(`button «${name}» in ${container}`, () =>
+    session.executeScript<Record<string, string> | null>(
+      `const box = document.querySelector(arguments[0]);
+       return box ? [...box.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s+/g, ' ').trim() === arguments[1]) || null : null;`,
+      [container, name],
+    ),
+  );
+  await session.request('POST', `/element/${Object.values(element)[0]}/click`, {});
 }
 
 /** A real click on the (first visible) element carrying the mark, in either host. */

@@ -10,6 +10,11 @@ export async function focusedNodeId(app: AppDriver): Promise<string | null> {
   return app.evaluate<string | null>(`return document.activeElement?.closest('.react-flow__node')?.getAttribute('data-id') ?? null;`);
 }
 
+/** The person whose symbol has the focus, or null (a union point or a household frame is not a person). */
+export async function focusedPersonId(app: AppDriver): Promise<string | null> {
+  return app.evaluate<string | null>(`return document.activeElement?.closest('.react-flow__node-genogram')?.getAttribute('data-id') ?? null;`);
+}
+
 /** Centres of the persons drawn, by id, in window coordinates. */
 async function personCentres(app: AppDriver): Promise<Record<string, { x: number; y: number }>> {
   return app.evaluate<Record<string, { x: number; y: number }>>(
@@ -22,13 +27,13 @@ async function personCentres(app: AppDriver): Promise<Record<string, { x: number
   );
 }
 
-/** Tab until a symbol of the canvas has the focus. */
+/** Tab until a person's symbol has the focus. */
 export async function tabIntoCanvas(app: AppDriver, maxTabs = 120): Promise<void> {
   for (let i = 0; i < maxTabs; i++) {
-    if ((await focusedNodeId(app)) !== null) return;
+    if ((await focusedPersonId(app)) !== null) return;
     await app.press('Tab');
   }
-  throw new Error('Tab never reached a symbol of the canvas');
+  throw new Error('Tab never reached a person of the canvas');
 }
 
 /**
@@ -36,10 +41,20 @@ export async function tabIntoCanvas(app: AppDriver, maxTabs = 120): Promise<void
  * first, the other axis when a key leads nowhere new); Tab first when no symbol has the focus.
  */
 export async function focusPersonWithKeys(app: AppDriver, id: string): Promise<void> {
-  if ((await focusedNodeId(app)) === null) await tabIntoCanvas(app);
+  try {
+    await arrowsToPerson(app, id);
+  } catch {
+    // Where the arrows lead nowhere nearer (a crowded family), Tab goes through every symbol in turn.
+    for (let i = 0; i < 300 && (await focusedPersonId(app)) !== id; i++) await app.press('Tab');
+    if ((await focusedPersonId(app)) !== id) throw new Error(`neither the arrows nor Tab reached ${id}`);
+  }
+}
+
+async function arrowsToPerson(app: AppDriver, id: string): Promise<void> {
+  if ((await focusedPersonId(app)) === null) await tabIntoCanvas(app);
   const visited = new Set<string>();
   for (let step = 0; step < 24; step++) {
-    const here = await focusedNodeId(app);
+    const here = await focusedPersonId(app);
     if (here === id) return;
     if (here === null) throw new Error('the focus left the canvas');
     visited.add(here);
@@ -57,7 +72,7 @@ export async function focusPersonWithKeys(app: AppDriver, id: string): Promise<v
     let moved = false;
     for (const key of keys) {
       await app.press(key);
-      const now = await focusedNodeId(app);
+      const now = await focusedPersonId(app);
       if (now !== here && now !== null && (now === id || !visited.has(now))) {
         moved = true;
         break;
@@ -215,7 +230,8 @@ export async function openLinkSheetWithKeys(app: AppDriver, line: Name, people: 
 
 /** Closes the open link sheet with its close button, reached with Tab. */
 export async function closeLinkSheetWithKeys(app: AppDriver): Promise<void> {
-  await tabTo(app, 'button', /^Fermer la fiche/, 40);
+  // The sheet follows the canvas in the Tab order: every line and symbol of a large family comes first.
+  await tabTo(app, 'button', /^Fermer la fiche/, 300);
   await app.press('Enter');
   await poll('link sheet closed', async () => !(await app.evaluate<boolean>(`return !!document.querySelector('aside.inspector-panel');`)));
 }
