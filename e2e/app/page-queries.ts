@@ -56,10 +56,21 @@ if (!window.__vdz) {
     const wrapping = el.closest('label');
     return wrapping ? collapse(wrapping.textContent) : '';
   };
+  // The text of a naming element as heard: its text content without the parts hidden from assistive technology.
+  const spoken = (el) => {
+    if (!el) return '';
+    const parts = [];
+    const walk = (node) => {
+      if (node.nodeType === 3) parts.push(node.textContent);
+      else if (node.nodeType === 1 && node.getAttribute('aria-hidden') !== 'true') for (const child of node.childNodes) walk(child);
+    };
+    walk(el);
+    return parts.join('');
+  };
   const name = (el) => {
     const by = el.getAttribute('aria-labelledby');
     if (by) {
-      const text = collapse(by.split(/\s+/).map((id) => document.getElementById(id)?.textContent || '').join(' '));
+      const text = collapse(by.split(/\s+/).map((id) => spoken(document.getElementById(id))).join(' '));
       if (text) return text;
     }
     const aria = el.getAttribute('aria-label');
