@@ -1,10 +1,14 @@
 // @vitest-environment happy-dom
-import { render, screen, within } from '@testing-library/react';
+import 'fake-indexeddb/auto';
+import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { useSyncExternalStore } from 'react';
 import { describe, expect, it } from 'vitest';
 import { fixtures } from '../../model/fixtures.ts';
 import { isPersonNode, type GenogramDocument } from '../../model/index.ts';
 import { testWorkspace } from '../workspace/test-workspace.ts';
+import type { WorkspaceController } from '../workspace/workspace-controller.ts';
+import { WorkspaceHarness } from '../workspace/workspace-harness.ts';
 import { HouseholdPanel } from './HouseholdPanel.tsx';
 import { renderLive } from './test-live-workspace.tsx';
 
@@ -89,5 +93,41 @@ describe('household panel', () => {
     expect(['node-2', 'node-6', 'node-8'].map((id) => householdOf(live.document(), id))).toEqual(['', '', 'Chez Paul']);
     live.undo();
     expect(householdOf(live.document(), 'node-6')).toBe('Foyer maternel ');
+  });
+});
+
+// Over the real workspace controller: the household's label, its only name, changes at every keystroke, yet a name
+// typed into "Nom du foyer" is one history step.
+function ControlledPanel({ controller }: { controller: WorkspaceController }) {
+  const api = useSyncExternalStore(controller.subscribe, controller.getApi);
+  return api.view.selectedHousehold ? <HouseholdPanel workspace={api} label={api.view.selectedHousehold} /> : <p>fermé</p>;
+}
+
+describe('household name typed in the panel, in the workspace', () => {
+  it.each([
+    ['a burst of typing is one step', [100, 100, 100, 100, 100], 1],
+    ['a pause of a second starts a second step', [100, 100, 1000, 100, 100], 2],
+  ])('%s', async (_case, gaps, steps) => {
+    const h = await WorkspaceHarness.open(households());
+    act(() => h.ops.selectHousehold('Foyer maternel'));
+    const user = userEvent.setup();
+    render(<ControlledPanel controller={h.controller} />);
+    await user.click(screen.getByRole('textbox', { name: 'Nom du foyer' }));
+    await user.keyboard('{End}');
+    for (const [index, gap] of gaps.entries()) {
+      await user.keyboard('abcde'[index]);
+      h.services.clock.advance(gap);
+    }
+    expect(householdOf(h.document, 'node-2')).toBe('Foyer maternelabcde');
+    expect(screen.getByRole<HTMLInputElement>('textbox', { name: 'Nom du foyer' }).value).toBe('Foyer maternelabcde');
+
+    let undone = 0;
+    while (householdOf(h.document, 'node-2') !== 'Foyer maternel' && undone < gaps.length) {
+      act(() => h.undo());
+      undone++;
+    }
+    expect(undone).toBe(steps);
+    // The other household was never part of the rename.
+    expect(householdOf(h.document, 'node-8')).toBe('Chez Paul');
   });
 });
