@@ -53,10 +53,8 @@ export const BLOCK_SWAP_SWEEPS = 6;
 /** Above this many persons a document gets the smaller block-swap budget. */
 export const LARGE_DOCUMENT = 120;
 /** Sweeps over the generations made from the first order, each one evaluated as a possible start. */
-export const START_SWEEPS: readonly SweepDirection[] = ['down', 'up', 'down', 'up'];
+export const START_SWEEPS: readonly SweepDirection[] = ['down', 'up'];
 export const START_MEASURES: readonly SweepMeasure[] = ['mean', 'median'];
-/** Above `LARGE_DOCUMENT` persons: one downward and one upward mean sweep, from the first order only. */
-export const START_SWEEPS_LARGE: readonly SweepDirection[] = ['down', 'up'];
 /** A new order must beat the remembered one by at least this. */
 export const REMEMBERED_ORDER_MARGIN = 1;
 /** Sweeps of the two-way balancing over the rows, for each candidate placement. */
@@ -218,13 +216,12 @@ export class LayoutSearch {
    */
   bestStart(first: Evaluation): Evaluation {
     let best = first;
-    // Large documents try fewer sweeps: each one changes much of the order, so its crossings are counted in full.
-    const large = this.personCount > LARGE_DOCUMENT;
-    const measures = large ? START_MEASURES.slice(0, 1) : START_MEASURES;
-    const sweeps = large ? START_SWEEPS_LARGE : START_SWEEPS;
-    for (const measure of measures) {
+    // In large documents the sweeps' orders, placed, have scored no better than the first order on the bench
+    // families (the rows are long and the sweeps' guesses of where nodes will stand poor): they are not tried.
+    if (this.isLarge) return best;
+    for (const measure of START_MEASURES) {
       let from = first;
-      for (const next of sweepOrders(first.order, xLookup(this.nodes, first.positions), this.moves, sweeps, measure)) {
+      for (const next of sweepOrders(first.order, xLookup(this.nodes, first.positions), this.moves, START_SWEEPS, measure)) {
         if (next === from.order) continue;
         const candidate = this.evaluate(next, from);
         from = candidate;
@@ -395,7 +392,7 @@ function searchOrders(search: LayoutSearch): Evaluation {
   const a = search.improveOrder(search.bestStart(first));
   const flanked = flankPartners(first.order, search.moves);
   const flankedStart = flanked === first.order ? null : search.evaluate(flanked, first);
-  const b = flankedStart === null ? null : search.improveOrder(search.isLarge ? flankedStart : search.bestStart(flankedStart));
+  const b = flankedStart === null ? null : search.improveOrder(search.bestStart(flankedStart));
   let winner = search.refineOrder(a);
   if (b) {
     const refined = search.refineOrder(b);

@@ -20,6 +20,7 @@
  * is no pinned person, the drawing is moved back at the end so that the index patient stands where it stood (the
  * origin of every automatic layout); otherwise the index patient's couple is held in place.
  */
+import { sortByKey } from './dense-sort.ts';
 import type { NodePositions } from './placement-rules.ts';
 import {
   PERSON_BOX,
@@ -118,6 +119,7 @@ interface Scratch {
   readonly blockValue: Float64Array;
   readonly blockWeight: Float64Array;
   readonly blockEnd: Int32Array;
+  readonly sortScratch: Int32Array;
 }
 
 const scratchCache = new WeakMap<TwoWayBasis, Scratch>();
@@ -134,6 +136,7 @@ function scratchOf(basis: TwoWayBasis): Scratch {
       blockValue: new Float64Array(n),
       blockWeight: new Float64Array(n),
       blockEnd: new Int32Array(n),
+      sortScratch: new Int32Array(n),
     };
     scratchCache.set(basis, s);
   }
@@ -167,13 +170,12 @@ function atomsOfRows(basis: TwoWayBasis, positions: NodePositions, holdPatient: 
         break;
       }
     }
-    const members: number[] = [];
-    for (const id of row) if (!pinned[id]) members.push(id);
-    if (top !== null) for (const p of pinnedIds) if (Math.abs(y[p] - top) < PINNED_ROW_TOLERANCE) members.push(p);
-    const count = members.length;
+    let count = 0;
+    const ids = new Int32Array(row.length + pinnedIds.length);
+    for (const id of row) if (!pinned[id]) ids[count++] = id;
+    if (top !== null) for (const p of pinnedIds) if (Math.abs(y[p] - top) < PINNED_ROW_TOLERANCE) ids[count++] = p;
     if (count === 0) continue;
-    members.sort((a, b) => x[a] - x[b] || a - b);
-    const ids = Int32Array.from(members);
+    sortByKey(ids, count, x, scratch.sortScratch);
     for (let k = 0; k < count; k++) place[ids[k]] = k;
     // A couple is one piece: from its first partner to its last, with its union point. A pinned partner stands
     // where the user put it, perhaps far from the other: the rest of the couple moves on its own.
@@ -217,7 +219,7 @@ function atomsOfRows(basis: TwoWayBasis, positions: NodePositions, holdPatient: 
       }
     }
     for (let k = 0; k < count; k++) place[ids[k]] = -1;
-    result.push({ ids, atomStart: Int32Array.from(starts), offset, fixed, gap });
+    result.push({ ids: ids.subarray(0, count), atomStart: Int32Array.from(starts), offset, fixed, gap });
   }
   return result;
 }
