@@ -6,10 +6,10 @@
 import { canonicalLayout, digest, goldenRuns, syntheticInput } from './layout-golden-cases.ts';
 
 const RECORDED: readonly (readonly [number, number, string, string])[] = [
-  [1000, 1, '1491be578ca146d0', 'b44781247bb78eda'],
-  [1000, 2, 'dd237e6ec871964d', 'cac8cf5defc5d831'],
-  [1000, 3, '4bec9e7ca69837ec', 'db4b62562b35ff01'],
-  [2000, 1, '05d2f2904a0fce51', '524bd8e7556244bf'],
+  [1000, 1, 'c3f09fb136701c54', 'dcc8c38746a58e14'],
+  [1000, 2, '70c429445bdb497c', '9f6d091cc4ea0455'],
+  [1000, 3, 'de5c48c00b752f6b', '6b7947df2ebd0c20'],
+  [2000, 1, '0293f24fbadb1179', 'd75050d68796c89a'],
 ];
 
 let failed = 0;

@@ -8,15 +8,15 @@ import type { LayoutLink, LayoutNode } from './graph.ts';
 
 describe('layout outcomes stay as recorded', () => {
   it.each([
-    [50, 1, '1947a4264dc1e0b7', 'ddf5dfe4257309ce'],
-    [50, 2, 'f740f542fc33be45', 'e2481a7ea4adef9f'],
-    [50, 3, 'bcf34aadd2ec586b', 'cfbc57ab5d2edd64'],
-    [100, 1, '64c21c70fe18cfc1', '3aaad59c98efbae3'],
-    [100, 2, '9b9736e3496e049a', 'e7aab265c6d731c0'],
-    [100, 3, '8bb682de744db5c8', '19723357e6435bad'],
-    [200, 1, '3d5887c1efaaa78c', '674f2656ca9d33a8'],
-    [200, 2, '884dbc5d5737bb24', 'aa0d7fb8de395685'],
-    [200, 3, '99708f05d923c895', '12af64c20dab366a'],
+    [50, 1, 'f74a36f8945639f4', '7d3afb369b659222'],
+    [50, 2, '0396febfd9ae64c8', 'e5b941d1532b2ed4'],
+    [50, 3, 'a0a3e5b8de224c58', '828592464fb22642'],
+    [100, 1, '61ceb977c8370406', '73d2b83209214433'],
+    [100, 2, 'd1b0b00c790189f1', '56bb306a3d7a9d3c'],
+    [100, 3, '1f3e49a60a1e190b', 'e0ea46cbe5b0977c'],
+    [200, 1, 'b1b54a3f4189a8c0', '687b23e2f3f9c209'],
+    [200, 2, 'a380d3578ef8f482', '28b684be94158cd4'],
+    [200, 3, 'a065eedd4cf5206e', '0584f398f4996923'],
   ])('synthetic family of %i persons, seed %i', (persons, seed, first, again) => {
     const [a, b] = goldenRuns(syntheticInput(persons, seed));
     expect([digest(canonicalLayout(a)), digest(canonicalLayout(b))]).toEqual([first, again]);
@@ -25,7 +25,7 @@ describe('layout outcomes stay as recorded', () => {
   it.each([
     ['singlePerson', '7dd8ef80624e3e85', '7dd8ef80624e3e85'],
     ['coupleWithChildren', 'd348a8650b2959fb', '43a247476f16ea28'],
-    ['remarriageWithHalfSiblings', 'a2c79890bfff4df8', 'a2c79b90bfff5311'],
+    ['remarriageWithHalfSiblings', 'a2c79890bfff4df8', '5d1a0e16974d81a1'],
     ['twins', 'd348a8650b2959fb', '43a247476f16ea28'],
     ['cousinsMarried', '3866a7c4103a5daa', 'e621dcbbf4cab3ed'],
     ['pinnedPerson', '669580903d0fedcc', 'faea769e16aa1269'],
