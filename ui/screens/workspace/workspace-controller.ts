@@ -22,7 +22,6 @@ import {
   addRelative as buildRelative,
   applyBuilderResult,
   attachAsChild as buildAttachment,
-  coupleGuard,
   createHistory,
   createLinkEvent,
   createPersonEvent,
@@ -36,7 +35,6 @@ import {
   isPartnerLink,
   isPersonNode,
   linkAsCouple,
-  linkGuard,
   linkHalfSiblings as buildHalfSiblingConnectors,
   linkPersons as buildLink,
   openStoredDocument,
@@ -68,6 +66,7 @@ import {
   type PatientRecord,
 } from '../../storage/index.ts';
 import { createBackupScheduler, type BackupScheduler } from '../../storage/backup-scheduler.ts';
+import { linkModeOutcome, storedDirection } from '../halo/link-mode.ts';
 import type { AppServices } from '../root/services.ts';
 import type {
   BuildOrigin,
@@ -178,12 +177,6 @@ function sameOrder(a: LayoutOrderRecord | undefined, b: LayoutOrderRecord | unde
     const right = b[key];
     return Array.isArray(left) && left.length === right.length && left.every((id, i) => id === right[i]);
   });
-}
-
-function swapDirection(direction: Direction | undefined): Direction | undefined {
-  if (direction === 'aToB') return 'bToA';
-  if (direction === 'bToA') return 'aToB';
-  return direction;
 }
 
 export class WorkspaceController {
@@ -610,28 +603,15 @@ export class WorkspaceController {
   private completeLink(personId: NodeId): void {
     const pending = this.view.pendingLink;
     if (!pending) return;
-    const start = this.linkStart;
-    if (start === null || start === personId) {
-      this.setView({ pendingLinkMessage: translate('lien.garde.autreQueDepart') });
-      return;
-    }
-    if (pending.kind === 'union') {
-      const reason = coupleGuard(start, personId, this.document.edges);
-      if (reason) {
-        this.setView({ pendingLinkMessage: reason });
-        return;
-      }
-      this.endLinkMode();
-      this.makeCouple(start, personId, 'link-mode');
-      return;
-    }
-    const reason = linkGuard(start, personId, this.document.edges, 'normal', pending.value);
-    if (reason) {
-      this.setView({ pendingLinkMessage: reason });
+    // The halo's link-mode rules decide; the workspace carries the answer out.
+    const outcome = linkModeOutcome(pending, this.linkStart, personId, this.document.edges);
+    if (outcome.kind === 'refused') {
+      this.setView({ pendingLinkMessage: outcome.message });
       return;
     }
     this.endLinkMode();
-    this.linkPersons(start, personId, pending.value, { direction: pending.direction, origin: 'link-mode' });
+    if (outcome.kind === 'couple') this.makeCouple(outcome.start, outcome.other, 'link-mode');
+    else this.linkPersons(outcome.start, outcome.other, outcome.quality, { direction: outcome.direction, origin: 'link-mode' });
   }
 
   private endLinkMode(): void {
@@ -647,7 +627,7 @@ export class WorkspaceController {
     if (!link) return null;
     if (options.direction !== undefined) {
       // The builder may put the older generation at the source: the start person keeps the role chosen.
-      const direction = link.source === a ? options.direction : swapDirection(options.direction);
+      const direction = storedDirection(options.direction, a, link);
       newEdges = [{ ...link, data: { ...link.data, direction } }, ...newEdges.slice(1)];
     }
     this.commit(applyBuilderResult(this.document, { newEdges }, built.counter));
