@@ -89,7 +89,8 @@ export async function openGuide(app: AppDriver, { keyboard = false }: KeyboardOp
   const onHome = await app.evaluate<boolean>(`return !!document.querySelector('[data-ecran="accueil"]');`);
   if (onHome) await pressButton(app, HELP.discover, keyboard);
   else {
-    await pressButton(app, HELP.helpButton, keyboard, 120);
+    // From a symbol of a large family, Tab goes through every line and symbol before the header.
+    await pressButton(app, HELP.helpButton, keyboard, 300);
     await app.waitFor('dialog', HELP.helpDialog);
     await pressButton(app, HELP.guide, keyboard, 40);
   }

@@ -222,6 +222,8 @@ export class ScreenChecks {
   constructor(
     private readonly journeyHost: () => JourneyHost,
     private readonly english = false,
+    /** Data shown on the screens (names typed by the user), left out of the language check. */
+    private readonly data: readonly string[] = [],
   ) {}
 
   /** A screenshot of the screen under artifacts/journeys/<host>/, its accessibility check and, in English, its words. */
@@ -234,7 +236,7 @@ export class ScreenChecks {
     const findings = await target.axe();
     if (findings.length) this.accessibility.push({ screen: name, findings });
     if (this.english) {
-      const faults = await notEnglish(target.app);
+      const faults = await notEnglish(target.app, this.data);
       if (faults.length) this.language.push({ screen: name, faults });
     }
   }
@@ -250,6 +252,15 @@ export const FRENCH_MARKERS = [
 
 /** A dictionary key shown as such: lower-case words joined by dots. */
 export const RAW_KEY = /^[a-z]+(\.[a-zA-Z0-9]+)+$/;
+
+/** The families of the dictionary's keys ("accueil", "fiche"…): a dotted word of another family is no key (a web address). */
+const KEY_FAMILIES = new Set(
+  Object.keys(JSON.parse(readFileSync(join(projectRoot, 'ui', 'i18n', 'fr.json'), 'utf8')) as Record<string, string>).map((key) => key.split('.')[0]),
+);
+
+function looksLikeKey(token: string): boolean {
+  return RAW_KEY.test(token) && KEY_FAMILIES.has(token.split('.')[0]);
+}
 
 /**
  * The French words and raw keys of what the screen shows: its visible text and the names and hints of visible
@@ -287,7 +298,7 @@ export function languageFaults(texts: readonly string[], ignore: readonly string
       if (found) faults.add(`French «${found[1]}» in «${line.trim().slice(0, 120)}»`);
       for (const token of cleaned.split(/\s+/)) {
         const bare = token.replace(/^[(«"'“[]+|[)»"'”\],:;!?]+$/g, '');
-        if (RAW_KEY.test(bare)) faults.add(`raw key «${bare}»`);
+        if (looksLikeKey(bare)) faults.add(`raw key «${bare}»`);
       }
     }
   }
