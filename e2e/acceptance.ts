@@ -457,6 +457,8 @@ export async function firstStartJourney(run: Run): Promise<void> {
     await checks.screen('1-guide');
     await app.click('button', HELP.example);
     await waitForWorkspace(app);
+    // The persons are drawn where the layout puts them (first drawn all on one spot, before it lands).
+    await poll('the example family laid out', async () => new Set(Object.values((await drawnState(app)).positions)).size >= 20, 30_000);
     await checks.screen('1-exemple');
     const names = (await drawnNames(app)).join(' | ');
     for (const name of ['Camille', 'Théo', 'Zoé', 'Jean', 'Marie']) expect(names).toContain(name);
