@@ -208,6 +208,17 @@ export async function playTour(app: AppDriver, sectionId: string, { keyboard = f
       app.evaluate<boolean>(`const el = document.querySelector('[data-visite="' + arguments[0] + '"]'); if (!el) return false; const r = el.getBoundingClientRect(); return r.width > 0 && r.height > 0;`, step.target),
     );
     if (step.type === 'action') {
+      // Used once nothing else is drawn over it: an example just opened is drawn on one spot until its layout lands.
+      await poll(`target ${step.target} uncovered`, () =>
+        app.evaluate<boolean>(
+          `const el = document.querySelector('[data-visite="' + arguments[0] + '"]');
+           const r = el.getBoundingClientRect();
+           const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+           return !!top && (el.contains(top) || top.contains(el));`,
+          step.target,
+        ),
+        20_000,
+      );
       if (keyboard) await activateMarkedWithKeys(app, step.target);
       else await clickMarked(app, step.target);
     } else {
