@@ -5,7 +5,7 @@
  */
 import { type CrossingCount, countDrawing, structuralCrossings, structuralDrawingAt } from './crossings.ts';
 import type { LayoutLink, LayoutNode } from './graph.ts';
-import { DrawingIndex, type SegmentTable, crossingsFrom } from './incremental-crossings.ts';
+import { DrawingIndex, type SegmentTable, changeLimit, changedLinks, crossingsFrom } from './incremental-crossings.ts';
 import { type NodePositions, scoredNodes } from './placement.ts';
 
 export interface CountedDrawing {
@@ -33,7 +33,9 @@ export class SearchDrawings {
       const crossings = structuralCrossings(scoredNodes(this.nodes, positions), this.links);
       return { crossings, drawing: drawing.odd ? drawing : { ...drawing, odd: true } };
     }
-    if (base && base.drawing.links === drawing.links) {
+    // The base's index is built only when few enough lines changed for it to serve: balanced placements often
+    // move most lines a little.
+    if (base && base.drawing.links === drawing.links && !base.drawing.odd && fewChanged(base.drawing, drawing)) {
       let index = this.indexes.get(base.drawing);
       if (!index) this.indexes.set(base.drawing, (index = new DrawingIndex(base.drawing)));
       const counted = crossingsFrom(index, base.crossings, drawing);
@@ -44,6 +46,16 @@ export class SearchDrawings {
     }
     return { crossings: countDrawing(drawing), drawing };
   }
+}
+
+function fewChanged(before: SegmentTable, now: SegmentTable): boolean {
+  const limit = changeLimit(before);
+  let segments = 0;
+  for (const k of changedLinks(before, now)) {
+    segments += before.start[k + 1] - before.start[k] + now.start[k + 1] - now.start[k];
+    if (segments > limit) return false;
+  }
+  return true;
 }
 
 function allFinite(values: Float64Array): boolean {
