@@ -9,7 +9,6 @@ import { backToHome, chooseRestoreFile, closeSettings, HOME, listedDossiers, ope
 import { RAW_KEY, ScreenChecks, timed, type JourneyHost } from './app/journeys.ts';
 import {
   addRelativeWithKeys,
-  arrowTo,
   chooseWithArrows,
   fitViewWithKeys,
   focusedNodeId,
@@ -36,8 +35,8 @@ import {
 import { acceptTerms, confirmCodeNoted, firstStart, readRecoveryCode, TEXTS, unlock } from './app/root.ts';
 import { HELP, inEnglish, openGuide, playTour, startTourFromGuide, tourBubble, tourSections } from './app/help.ts';
 import { chooseAction, drawnNames, waitForWorkspace, WORKSPACE } from './app/workspace.ts';
-import { clickSymbol, haloAction } from './app/canvas.ts';
-import { openSection, PERSON_SHEET, waitForSheet } from './app/sheets.ts';
+import { clickSymbol } from './app/canvas.ts';
+import { PERSON_SHEET, waitForSheet } from './app/sheets.ts';
 import { filesHolding } from './storage-search.ts';
 
 export const PASSPHRASE = 'Clinique-Tilleul-2026';
@@ -225,15 +224,25 @@ export async function keyboardDossierJourney(run: Run): Promise<void> {
     await selectWithKeys(app, ids.patient);
     await app.press('Escape');
     expect(await focusedNodeId(app)).toBe(ids.patient);
+    // The direct lines (conflict, abuse, twins) came last: undo until none is left, the divorce undone on the way.
+    const directLines = (state: DrawnState) => Object.values(state.links).filter((name) => /^Lien entre /.test(name));
+    expect(directLines(done)).toHaveLength(3);
     let undone = 0;
-    while (undone < 12) {
+    let state = done;
+    while (undone < 30 && directLines(state).length > 0) {
+      const was = JSON.stringify(state);
       await undoKeys(app);
       undone++;
-      const twins = await poll('undo drawn', async () => JSON.stringify(await drawnState(app)) !== JSON.stringify(done) ? await drawnState(app) : null, 5_000).catch(() => null);
-      if (twins && !/[Jj]umeaux/.test(Object.values(twins.links).join(' '))) break;
+      // A step of a sheet's field may change nothing drawn: the wait is short.
+      state = await poll('undo drawn', async () => {
+        const now = await drawnState(app);
+        return JSON.stringify(now) !== was ? now : null;
+      }, 2_000).catch(() => drawnState(app));
     }
     const before = await settledState(app);
-    expect(Object.values(before.links).join(' | ')).not.toMatch(/Violence physique|Conflictuelle|[Jj]umeaux/);
+    expect(directLines(before)).toEqual([]);
+    expect(Object.values(before.links).join(' | ')).not.toContain('d 2016');
+    expect(Object.keys(before.persons).sort()).toEqual(Object.keys(done.persons).sort());
     await redoKeys(app, undone);
     const after = await settledState(app);
     expect(after).toEqual(done);
