@@ -113,6 +113,13 @@ interface RowAtoms {
 /** Columns reused by every row solve of one document. */
 interface Scratch {
   readonly place: Int32Array;
+  /** Each node's filiation source, or −1. */
+  readonly parent: Int32Array;
+  /** Partners of each union: partnerItems[partnerStart[u]] … partnerItems[partnerStart[u + 1] − 1]. */
+  readonly partnerStart: Int32Array;
+  readonly partnerItems: Int32Array;
+  /** Each row's nodes in the x order of the last pass, a near order for the next sort. */
+  readonly lastOrder: Map<Int32Array, Int32Array>;
   readonly weight: Float64Array;
   readonly wanted: Float64Array;
   readonly shift: Float64Array;
@@ -128,8 +135,19 @@ function scratchOf(basis: TwoWayBasis): Scratch {
   let s = scratchCache.get(basis);
   if (!s) {
     const n = basis.isUnion.length + 1;
+    const parent = new Int32Array(n).fill(-1);
+    for (const [child, source] of basis.parentOf) parent[child] = source;
+    const partnerStart = new Int32Array(n + 1);
+    for (const [u, partners] of basis.partnersOf) partnerStart[u + 1] = partners.length;
+    for (let i = 0; i < n; i++) partnerStart[i + 1] += partnerStart[i];
+    const partnerItems = new Int32Array(partnerStart[n]);
+    for (const [u, partners] of basis.partnersOf) partnerItems.set(partners, partnerStart[u]);
     s = {
       place: new Int32Array(n).fill(-1),
+      parent,
+      partnerStart,
+      partnerItems,
+      lastOrder: new Map(),
       weight: new Float64Array(n),
       wanted: new Float64Array(n),
       shift: new Float64Array(n),
@@ -143,12 +161,12 @@ function scratchOf(basis: TwoWayBasis): Scratch {
   return s;
 }
 
-function leastSpacing(basis: TwoWayBasis, a: number, b: number, pinned: Uint8Array): number {
+function leastSpacing(basis: TwoWayBasis, scratch: Scratch, a: number, b: number, pinned: Uint8Array): number {
   let least: number;
   if (basis.isUnion[a] || basis.isUnion[b]) least = UNION_SPACING;
   else {
-    const pa = basis.parentOf.get(a);
-    least = pa !== undefined && pa === basis.parentOf.get(b) ? SIBLING_SPACING : STRANGER_SPACING;
+    const pa = scratch.parent[a];
+    least = pa !== -1 && pa === scratch.parent[b] ? SIBLING_SPACING : STRANGER_SPACING;
   }
   // A pinned person keeps a clear space on each side, whatever stands beside it.
   if (pinned[a] || pinned[b]) least = Math.max(least, PERSON_BOX + PINNED_CLEARANCE);
@@ -172,10 +190,23 @@ function atomsOfRows(basis: TwoWayBasis, positions: NodePositions, holdPatient: 
     }
     let count = 0;
     const ids = new Int32Array(row.length + pinnedIds.length);
-    for (const id of row) if (!pinned[id]) ids[count++] = id;
+    // Starting from the row's last x order, the sort meets a nearly sorted list; nodes at one x are then put in
+    // node order, so that the outcome never depends on the lists sorted before.
+    const last = scratch.lastOrder.get(row);
+    for (const id of last ?? row) if (!pinned[id]) ids[count++] = id;
     if (top !== null) for (const p of pinnedIds) if (Math.abs(y[p] - top) < PINNED_ROW_TOLERANCE) ids[count++] = p;
     if (count === 0) continue;
     sortByKey(ids, count, x, scratch.sortScratch);
+    for (let k = 1; k < count; k++) {
+      const id = ids[k];
+      let j = k - 1;
+      while (j >= 0 && x[ids[j]] === x[id] && ids[j] > id) {
+        ids[j + 1] = ids[j];
+        j--;
+      }
+      ids[j + 1] = id;
+    }
+    scratch.lastOrder.set(row, ids.slice(0, count));
     for (let k = 0; k < count; k++) place[ids[k]] = k;
     // A couple is one piece: from its first partner to its last, with its union point. A pinned partner stands
     // where the user put it, perhaps far from the other: the rest of the couple moves on its own.
@@ -186,7 +217,8 @@ function atomsOfRows(basis: TwoWayBasis, positions: NodePositions, holdPatient: 
       if (!basis.isUnion[id]) continue;
       let lo = k;
       let hi = k;
-      for (const p of basis.partnersOf.get(id) ?? []) {
+      for (let q = scratch.partnerStart[id]; q < scratch.partnerStart[id + 1]; q++) {
+        const p = scratch.partnerItems[q];
         const at = place[p];
         if (at < 0 || pinned[p] || ids[at] !== p) continue;
         if (at < lo) lo = at;
@@ -215,7 +247,7 @@ function atomsOfRows(basis: TwoWayBasis, positions: NodePositions, holdPatient: 
         const last = ids[starts[a + 1] - 1];
         const next = ids[starts[a + 1]];
         const current = x[next] - x[last];
-        gap[a] = offset[starts[a + 1] - 1] + Math.max(0, Math.min(leastSpacing(basis, last, next, pinned), current));
+        gap[a] = offset[starts[a + 1] - 1] + Math.max(0, Math.min(leastSpacing(basis, scratch, last, next, pinned), current));
       }
     }
     for (let k = 0; k < count; k++) place[ids[k]] = -1;
