@@ -226,15 +226,34 @@ export async function playTour(app: AppDriver, sectionId: string, { keyboard = f
       if (keyboard) {
         if (!nameMatches((await app.focused()).name, button) || !(await inBubble(app))) await tabToBubbleButton(app, button);
         await app.press('Enter');
-      } else await app.click('button', button);
+      } else {
+        // The bubble glides to its place beside a panel sliding in: it is clicked once it stands still.
+        await bubbleAtRest(app);
+        await app.click('button', button);
+      }
     }
-    await poll(`step ${index + 1} of ${sectionId} passed`, async () => {
+    const passed = async () => {
       const shown = await tourBubble(app);
       return shown === null || shown.position !== bubble.position || shown.step !== bubble.step;
-    }, 10_000);
+    };
+    await poll(`step ${index + 1} of ${sectionId} passed`, passed, 10_000);
   }
   await poll(`tour ${sectionId} ended`, async () => (await tourBubble(app)) === null, 10_000);
   return seen;
+}
+
+/** Waits until the tour's bubble has kept the same place for a tenth of a second. */
+async function bubbleAtRest(app: AppDriver): Promise<void> {
+  const place = () =>
+    app.evaluate<string>(`const b = document.querySelector('[role="dialog"][data-etape]'); if (!b) return ''; const r = b.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round).join(',');`);
+  let last = await place();
+  await poll('the tour bubble at rest', async () => {
+    await new Promise((r) => setTimeout(r, 100));
+    const now = await place();
+    const still = now === last;
+    last = now;
+    return still;
+  }, 5_000);
 }
 
 async function inBubble(app: AppDriver): Promise<boolean> {
