@@ -358,9 +358,11 @@ describe('canvas, halo and link mode in Chromium', () => {
     });
     expect(Object.keys(placed.printed).length).toBeGreaterThan(5);
     for (const [id, transform] of Object.entries(placed.printed)) {
-      const [, x, y] = /translate\(([-\d.]+) ([-\d.]+)\)/.exec(transform)!;
-      // Browsers write a style's translate with or without a space after the comma.
-      expect(placed.canvas[id]?.replace(/\s+/g, ''), id).toBe(`translate(${x}px,${y}px)`);
+      const [, x, y] = /translate\(([-\d.]+) ([-\d.]+)\)/.exec(transform)!.map(Number);
+      // The printed document writes coordinates to two decimals; the canvas's style keeps them whole.
+      const [, cx, cy] = (/translate\(\s*([-\d.]+)px,\s*([-\d.]+)px\)/.exec(placed.canvas[id] ?? '') ?? [NaN, NaN, NaN]).map(Number);
+      expect(Math.abs(cx - x), `${id} x`).toBeLessThanOrEqual(0.006);
+      expect(Math.abs(cy - y), `${id} y`).toBeLessThanOrEqual(0.006);
     }
     await page.close();
   });
