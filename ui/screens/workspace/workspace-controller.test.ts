@@ -117,6 +117,16 @@ describe('selection after the document is replaced', () => {
     expect(h.api.displayed.persons.map((p) => p.id)).toContain(father);
   });
 
+  it.each([
+    ['jumeaux', 'jumeaux'],
+    ['jumeaux-mono', 'jumeaux-mono'],
+    [undefined, 'normal'],
+  ] as const)('links two siblings with the nature asked (%s)', async (structuralType, stored) => {
+    const h = await WorkspaceHarness.open(coupleWithChildren);
+    const id = h.ops.linkPersons('patient', 'node-8', 'normale', { origin: 'sheet', structuralType });
+    expect(h.document.edges.find((l) => l.id === id)?.data.structuralType).toBe(stored);
+  });
+
   it('drops a selected link when an undo removes it, and a pending link whose start person is gone', async () => {
     const h = await WorkspaceHarness.open(coupleWithChildren);
     const link = h.ops.linkPersons('patient', 'node-8', 'proche', { origin: 'link-sheet' });

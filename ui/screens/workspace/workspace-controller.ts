@@ -619,8 +619,15 @@ export class WorkspaceController {
     this.setView({ pendingLink: null, pendingLinkMessage: null });
   }
 
-  private linkPersons(a: NodeId, b: NodeId, quality: EmotionalType | undefined, options: { direction?: Direction; origin: BuildOrigin }): LinkId | null {
-    const built = this.guardedBuild('canevas.err.creerLien', (counter) => buildLink(a, b, quality, this.document.nodes, this.document.edges, counter));
+  private linkPersons(
+    a: NodeId,
+    b: NodeId,
+    quality: EmotionalType | undefined,
+    options: { direction?: Direction; origin: BuildOrigin; structuralType?: 'normal' | 'jumeaux' | 'jumeaux-mono' },
+  ): LinkId | null {
+    const built = this.guardedBuild('canevas.err.creerLien', (counter) =>
+      buildLink(a, b, quality, this.document.nodes, this.document.edges, counter, options.structuralType),
+    );
     if (!built) return null;
     let newEdges: readonly Link[] = built.result.newEdges;
     const link = newEdges[0];
