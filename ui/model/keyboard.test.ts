@@ -32,6 +32,8 @@ describe('key commands', () => {
     ['Escape with a highlighted analysis', { key: 'Escape' }, { analysisOpen: true, analysisHighlight: true }, { type: 'clearAnalysisHighlight' }],
     ['Escape with the analysis panel', { key: 'Escape' }, { analysisOpen: true }, { type: 'closeAnalysis' }],
     ['Escape with the analysis under the print preview', { key: 'Escape' }, { analysisOpen: true, printPreviewOpen: true }, undefined],
+    ['Escape with a link sheet, before the panels', { key: 'Escape' }, { linkSelected: true, layersOpen: true }, { type: 'closeLinkSheet' }],
+    ['Escape with a link sheet under the print preview', { key: 'Escape' }, { linkSelected: true, printPreviewOpen: true }, undefined],
     ['Escape with the layers panel', { key: 'Escape' }, { layersOpen: true }, { type: 'closeLayers' }],
     ['Escape with a selected person', { key: 'Escape' }, { personSelected: true }, { type: 'clearSelection' }],
     ['Escape in a text field still closes the sheet', { key: 'Escape' }, { inTextField: true, sheetOpen: true }, { type: 'closeSheet' }],

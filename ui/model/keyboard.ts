@@ -39,6 +39,8 @@ export type KeyCommand =
   | { readonly type: 'closeHaloMenu'; readonly exclusive: true }
   /** The person stays selected. */
   | { readonly type: 'closeSheet' }
+  /** The link is no longer selected, so its sheet closes. */
+  | { readonly type: 'closeLinkSheet' }
   | { readonly type: 'clearAnalysisHighlight' }
   | { readonly type: 'closeAnalysis' }
   | { readonly type: 'closeLayers' }
@@ -59,6 +61,7 @@ function escapeCommand(state: KeyState): KeyCommand | undefined {
   if (state.haloMenuOpen) return { type: 'closeHaloMenu', exclusive: true };
   const overlay = state.helpOpen || state.printPreviewOpen;
   if (state.sheetOpen && !overlay) return { type: 'closeSheet' };
+  if (state.linkSelected && !overlay) return { type: 'closeLinkSheet' };
   if (state.analysisOpen && !overlay) return state.analysisHighlight ? { type: 'clearAnalysisHighlight' } : { type: 'closeAnalysis' };
   if (state.layersOpen && !overlay) return { type: 'closeLayers' };
   if (state.personSelected && !state.sheetOpen && !overlay) return { type: 'clearSelection' };

@@ -79,6 +79,16 @@ describe('keys of the workspace', () => {
     expect(press(h, escape)).toBe(false);
   });
 
+  it('closes a link sheet with Escape, before the layers panel under it', async () => {
+    const h = await WorkspaceHarness.open(coupleWithChildren);
+    h.ops.setLayersOpen(true);
+    h.ops.selectLink('edge-9');
+    press(h, escape);
+    expect(h.api.view).toMatchObject({ selectedLinkId: null, layersOpen: true });
+    press(h, escape);
+    expect(h.api.view.layersOpen).toBe(false);
+  });
+
   it('clears the isolated analysis key before closing the panel', async () => {
     const h = await WorkspaceHarness.open(buildExampleFamily());
     h.ops.setAnalysisOpen(true);

@@ -92,6 +92,9 @@ function run(command: KeyCommand, { controller }: KeyContext, focusedId: string 
     case 'closeSheet':
       ops.closeSheet();
       return;
+    case 'closeLinkSheet':
+      ops.clearSelection();
+      return;
     case 'clearAnalysisHighlight':
       ops.setActiveCategory(null);
       return;
