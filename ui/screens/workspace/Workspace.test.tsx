@@ -28,6 +28,11 @@ describe('workspace screen', () => {
     expect(document.title).not.toMatch(/Alice|Martin/);
   });
 
+  it('gives the focus to the patient’s symbol when the dossier opens with the focus nowhere', async () => {
+    await openWorkspace();
+    await waitFor(() => expect(document.activeElement?.getAttribute('data-id')).toBe('patient'));
+  });
+
   it('says why a record cannot be opened, then goes back', async () => {
     const services = fakeServices();
     services.records.getPatient = async () => {

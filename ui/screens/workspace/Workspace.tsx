@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { recordError } from '../../core/error-journal.ts';
 import { translate } from '../../i18n/index.ts';
-import { householdMembers } from '../../model/index.ts';
+import { householdMembers, patientIdOf } from '../../model/index.ts';
 import { flushBeforeClose } from '../../platform/close-guard.ts';
 import { downloadBlob } from '../../platform/downloads.ts';
 import { GenogramCanvas } from '../canvas/GenogramCanvas.tsx';
@@ -129,6 +129,19 @@ function LoadedWorkspace({ controller, api }: { controller: WorkspaceController;
   const fileInput = useRef<HTMLInputElement>(null);
   const { view, ops, title, displayed } = api;
   const canvasApi = useCanvasApi(api, controller.isFieldChange(api));
+
+  // A dossier opened from the keyboard ("Créer le dossier", Enter in the list) leaves the focus on the page body,
+  // far from the drawing: it goes to the patient's symbol, where the keyboard commands start. Never taken from
+  // anything else that holds it.
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => {
+      const active = document.activeElement;
+      if (active !== null && active !== document.body) return;
+      const patient = patientIdOf(controller.getApi().document.nodes);
+      if (patient !== undefined) controller.focusNode(patient);
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [controller]);
 
   // Keys on the whole window; the handler decides which layer a key belongs to.
   useEffect(() => {
