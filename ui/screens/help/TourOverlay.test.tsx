@@ -273,6 +273,28 @@ describe('tour overlay', () => {
     expect(scroll).toHaveBeenCalledTimes(1);
   });
 
+  it('scrolls a target into view up and down only, never shifting a box sideways', async () => {
+    vi.spyOn(HTMLElement.prototype, 'scrollIntoView').mockImplementation(function (this: HTMLElement) {
+      const box = this.closest('.ws-body') as HTMLElement;
+      box.scrollTop = 120;
+      box.scrollLeft = 16;
+    });
+    render(
+      <Stage section="avance.evenements" index={2}>
+        <div className="ws-body" style={{ overflow: 'hidden', width: '300px', height: '300px' }}>
+          <div style={{ width: '600px', height: '1200px' }}>
+            <section data-visite="fiche-chronologie" data-rect="920 830 340 200">
+              Chronologie
+            </section>
+          </div>
+        </div>
+      </Stage>,
+    );
+    const box = document.querySelector('.ws-body') as HTMLElement;
+    await waitFor(() => expect(box.scrollTop).toBe(120));
+    expect(box.scrollLeft).toBe(0);
+  });
+
   it('never scrolls the drawing to a symbol outside the window: the canvas moves its own view', async () => {
     const scroll = vi.fn();
     vi.spyOn(HTMLElement.prototype, 'scrollIntoView').mockImplementation(scroll);

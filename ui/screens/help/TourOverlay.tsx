@@ -164,7 +164,7 @@ export function TourOverlay({ section, index, onStep, onQuit }: TourOverlayProps
           if (outside && frames - announcedAt >= 2 && scrolled.current !== element && !element.closest('.react-flow')) {
             scrolled.current = element;
             const tall = rect.height > height - 2 * BUBBLE_GAP;
-            element.scrollIntoView?.({ block: tall ? 'start' : 'nearest', inline: 'nearest' });
+            revealVertically(element, tall);
           }
         }
       }
@@ -273,4 +273,18 @@ export function TourOverlay({ section, index, onStep, onQuit }: TourOverlayProps
       </div>
     </div>
   );
+}
+
+/**
+ * Scrolls a target into view up and down only. The browser's own scrolling would also move any clipped box
+ * sideways (the workspace under a sheet still sliding in), leaving the whole screen shifted once the tour is over.
+ */
+function revealVertically(element: Element, tall: boolean): void {
+  const boxes: Element[] = [];
+  for (let box = element.parentElement; box; box = box.parentElement) boxes.push(box);
+  const lefts = boxes.map((box) => box.scrollLeft);
+  element.scrollIntoView?.({ block: tall ? 'start' : 'nearest', inline: 'nearest' });
+  boxes.forEach((box, i) => {
+    if (box.scrollLeft !== lefts[i]) box.scrollLeft = lefts[i];
+  });
 }
