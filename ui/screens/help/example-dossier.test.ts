@@ -11,6 +11,18 @@ function persons(nodes: readonly { type: string }[]): PersonNode[] {
   return nodes.filter((n): n is PersonNode => n.type === 'genogram');
 }
 
+/** The nodes without their places: what the family is, whatever the layout made of it. */
+function unplaced(nodes: readonly { position: unknown }[]) {
+  return nodes.map(({ position: _place, ...rest }) => rest);
+}
+
+/** Laid out: every person on a place of its own, and the order kept for the next layouts. */
+function expectLaidOut(record: { nodes: readonly { type: string; position: { x: number; y: number } }[]; ordreDisposition?: unknown }) {
+  const people = persons(record.nodes);
+  expect(new Set(people.map((p) => `${p.position.x},${p.position.y}`)).size).toBe(people.length);
+  expect(record.ordreDisposition).toBeDefined();
+}
+
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
   localStorage.clear();
@@ -23,8 +35,9 @@ describe('the example dossier', () => {
     const id = await openExampleDossier(services);
     const record = services.state.records.get(id)!;
     expect(record).toMatchObject({ exemple: true, firstName: 'Camille', lastName: 'Exemple', birthDate: '1985-06-15' });
-    expect(record.nodes).toEqual(built.nodes);
+    expect(unplaced(record.nodes)).toEqual(unplaced(built.nodes));
     expect(record.edges).toEqual(built.edges);
+    expectLaidOut(record);
     expect(record.nextId).toBe(built.nextId);
     const patients = persons(record.nodes).filter((p) => p.data.metadata.isPatient);
     expect(patients.map((p) => [p.id, p.data.metadata.identity.firstName])).toEqual([['patient', 'Camille']]);
@@ -52,7 +65,7 @@ describe('the example dossier', () => {
     expect(services.state.writes).toHaveLength(0);
   });
 
-  it('is put back to its built state by a restore, under the same id, edits and layout order gone', async () => {
+  it('is put back to its built state by a restore, under the same id, edits and their layout order gone', async () => {
     const services = fakeServices();
     const id = await openExampleDossier(services);
     const stored = services.state.records.get(id)!;
@@ -67,9 +80,10 @@ describe('the example dossier', () => {
 
     expect(await openExampleDossier(services, { restore: true })).toBe(id);
     const restored = services.state.records.get(id)!;
-    expect(restored.nodes).toEqual(built.nodes);
+    expect(unplaced(restored.nodes)).toEqual(unplaced(built.nodes));
     expect(restored.nextId).toBe(built.nextId);
-    expect(restored.ordreDisposition).toBeUndefined();
+    expect(restored.ordreDisposition).not.toEqual({ '0': ['patient'] });
+    expectLaidOut(restored);
     expect(restored).toMatchObject({ exemple: true, createdAt: stored.createdAt, lastExportAt: '2026-03-01T10:00:00.000Z' });
     expect([...services.state.records.keys()]).toEqual([id]);
   });

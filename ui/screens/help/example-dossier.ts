@@ -2,6 +2,7 @@
 // notation. It is found or created on demand, and a guided tour can put it back to its built state before it starts,
 // so that edits made during one tour never carry over into the next.
 import { buildExampleFamily } from '../../analysis/example-family.ts';
+import { applyLayoutResult, layoutGenogram } from '../../layout/index.ts';
 import type { PatientRecord, PatientSummary } from '../../storage/index.ts';
 import { journalFailure } from '../kit/index.ts';
 import type { AppServices } from '../root/services.ts';
@@ -44,11 +45,16 @@ function firstExample(summaries: readonly PatientSummary[]): string | undefined 
   return examples[0]?.id;
 }
 
-/** The record's content replaced by the built family; the remembered layout order goes with the old content. */
+/**
+ * The record's content replaced by the built family, already laid out: opened unplaced, the family would first be
+ * drawn piled on one spot until the layout lands, and a tour's first step would point into that pile. The
+ * remembered layout order of the old content goes with it.
+ */
 function withBuiltFamily(record: PatientRecord): PatientRecord {
   const { ordreDisposition: _previousOrder, ...kept } = record;
-  const { nodes, edges, nextId } = buildExampleFamily();
-  return { ...kept, ...EXAMPLE_IDENTITY, nodes, edges, nextId, exemple: true };
+  const built = buildExampleFamily();
+  const { nodes, edges, nextId, ordreDisposition } = applyLayoutResult(built, layoutGenogram(built.nodes, built.edges));
+  return { ...kept, ...EXAMPLE_IDENTITY, nodes, edges, nextId, ordreDisposition, exemple: true };
 }
 
 async function findOrBuild(services: AppServices, restore: boolean): Promise<string> {

@@ -107,7 +107,8 @@ describe('starting a tour', () => {
     await screen.findByRole('heading', { name: 'Dossier ex-1' });
     expect(examples(services).map((r) => r.id)).toEqual(['ex-1']);
     const restored = services.state.records.get('ex-1')!;
-    expect(restored.nodes).toEqual(built.nodes);
+    expect(restored.nodes.map((n) => n.id)).toEqual(built.nodes.map((n) => n.id));
+    expect(restored.edges).toEqual(built.edges);
     expect(restored.nextId).toBe(built.nextId);
     expect(services.state.records.get('r1')!.firstName).toBe('Léon');
   });
