@@ -1,10 +1,11 @@
 // @vitest-environment happy-dom
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { applyLayoutResult, layoutGenogram } from '../../layout/index.ts';
 import { fixtures } from '../../model/fixtures.ts';
 import type { GenogramDocument, PersonNode } from '../../model/index.ts';
-import type { CanvasController, WorkspaceView } from '../workspace/contracts.ts';
+import { TOUR_TARGET_ABSENT_EVENT, type CanvasController, type WorkspaceView } from '../workspace/contracts.ts';
 import { testWorkspace, type TestWorkspaceOptions } from '../workspace/test-workspace.ts';
 import { GenogramCanvas } from './GenogramCanvas.tsx';
 import { giveElementsASize } from './test-viewport.ts';
@@ -26,6 +27,25 @@ function mount(document: GenogramDocument, view: Partial<WorkspaceView> = {}, op
   );
   return { ws, user, container: drawn.container };
 }
+
+/** Whether a node is drawn (only what is in view is). */
+function drawn(container: HTMLElement, id: string): boolean {
+  return [...container.querySelectorAll('.react-flow__node')].some((e) => e.getAttribute('data-id') === id);
+}
+
+/** The fixture laid out as the workspace would show it, one person then carried `by` canvas points away. */
+function laidOutWithMoved(document: GenogramDocument, id: string, by: { x: number; y: number }): GenogramDocument {
+  const placed = applyLayoutResult(document, layoutGenogram(document.nodes, document.edges, document.ordreDisposition));
+  return {
+    ...placed,
+    nodes: placed.nodes.map((n) => (n.id === id ? { ...n, position: { x: n.position.x + by.x, y: n.position.y + by.y } } : n)),
+  };
+}
+
+const nextFrames = (count = 2) =>
+  act(async () => {
+    for (let i = 0; i < count; i += 1) await new Promise((done) => requestAnimationFrame(() => done(undefined)));
+  });
 
 function card(container: HTMLElement, id: string): HTMLElement {
   const element = [...container.querySelectorAll<HTMLElement>('.react-flow__node')].find((e) => e.getAttribute('data-id') === id);
@@ -216,5 +236,80 @@ describe('the canvas itself', () => {
     expect(controller).not.toBeNull();
     act(() => controller!.focusNode(odd));
     expect(document && globalThis.document.activeElement).toBe(card(container, odd));
+  });
+});
+
+describe('the view follows a person it must show', () => {
+  // The glide is skipped, as for a user who asks for reduced motion.
+  const reduceMotion = () =>
+    vi.spyOn(window, 'matchMedia').mockImplementation((query: string) => ({ matches: query.includes('reduce'), media: query }) as MediaQueryList);
+  afterEach(() => vi.restoreAllMocks());
+
+  it.each([
+    ['above three generations', { x: 0, y: -2400 }],
+    ['beyond the right edge', { x: 3200, y: 0 }],
+  ])('brings a person being named from %s into view, its name field focused', async (_where, by) => {
+    reduceMotion();
+    const ws = testWorkspace({ document: fixtures.coupleWithChildren, sizes: measuredSizes(fixtures.coupleWithChildren) });
+    const frame = (api = ws.api) => (
+      <div style={{ width: 900, height: 700 }}>
+        <GenogramCanvas workspace={api} />
+      </div>
+    );
+    const { container, rerender } = render(frame());
+    await nextFrames();
+    const moved = laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', by);
+    // Out of view and not being named: it stays where it is, undrawn.
+    rerender(frame(ws.update({ document: moved })));
+    await nextFrames();
+    expect(drawn(container, 'node-8')).toBe(false);
+    rerender(frame(ws.update({ view: { selectedPersonId: 'node-8', renamingPersonId: 'node-8' } })));
+    await nextFrames(4);
+    const field = screen.getByRole('textbox', { name: 'Prénom de la personne' });
+    expect(card(container, 'node-8').contains(field)).toBe(true);
+    expect(document.activeElement).toBe(field);
+  });
+
+  it('keeps following the person being named when the layout moves it', async () => {
+    reduceMotion();
+    const ws = testWorkspace({ document: fixtures.coupleWithChildren, sizes: measuredSizes(fixtures.coupleWithChildren), view: { selectedPersonId: 'node-8', renamingPersonId: 'node-8' } });
+    const frame = (api = ws.api) => (
+      <div style={{ width: 900, height: 700 }}>
+        <GenogramCanvas workspace={api} />
+      </div>
+    );
+    const { container, rerender } = render(frame());
+    await nextFrames();
+    expect(drawn(container, 'node-8')).toBe(true);
+    rerender(frame(ws.update({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', { x: -2800, y: 1600 }) })));
+    await nextFrames(4);
+    expect(drawn(container, 'node-8')).toBe(true);
+    expect(screen.getByRole('textbox', { name: 'Prénom de la personne' })).toBeTruthy();
+    // Once the naming is over, a person moved away is left where it is.
+    rerender(frame(ws.update({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', { x: 2800, y: -1600 }), view: { renamingPersonId: null } })));
+    await nextFrames(4);
+    expect(drawn(container, 'node-8')).toBe(false);
+  });
+
+  it('centres the patient when the guided tour looks for it outside the view, and only for the patient', async () => {
+    reduceMotion();
+    const ws = testWorkspace({ document: fixtures.coupleWithChildren, sizes: measuredSizes(fixtures.coupleWithChildren) });
+    const frame = (api = ws.api) => (
+      <div style={{ width: 900, height: 700 }}>
+        <GenogramCanvas workspace={api} />
+      </div>
+    );
+    const { container, rerender } = render(frame());
+    await nextFrames();
+    rerender(frame(ws.update({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'patient', { x: 0, y: 3000 }) })));
+    await nextFrames();
+    expect(drawn(container, 'patient')).toBe(false);
+    const ask = (target: string) => act(() => void window.dispatchEvent(new CustomEvent(TOUR_TARGET_ABSENT_EVENT, { detail: { target } })));
+    ask('halo');
+    await nextFrames();
+    expect(drawn(container, 'patient')).toBe(false);
+    ask('canevas-patient');
+    await nextFrames();
+    expect(card(container, 'patient').querySelector('[data-visite="canevas-patient"]')).not.toBeNull();
   });
 });

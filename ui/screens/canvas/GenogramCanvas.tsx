@@ -19,10 +19,12 @@ import '@xyflow/react/dist/base.css';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { translate } from '../../i18n/index.ts';
 import { useLocaleRender } from '../kit/use-locale-render.ts';
-import type { GenogramCanvasProps, NodeMove, NodeSize, WorkspaceApi } from '../workspace/contracts.ts';
+import { TOUR_TARGET_ABSENT_EVENT, type GenogramCanvasProps, type NodeMove, type NodeSize, type WorkspaceApi } from '../workspace/contracts.ts';
+import { TOUR_TARGET_EVENT } from '../sheets/Timeline.tsx';
 import { CanvasNodeActionsContext, type CanvasNodeActions } from './canvas-actions.ts';
 import { createFlowConverter, type MeasuredSizes, type RoleNames } from './canvas-elements.ts';
 import { findCanvasElement } from './canvas-dom.ts';
+import { personFootprint, viewportShowing } from './keep-in-view.ts';
 import { HouseholdNode } from './HouseholdNode.tsx';
 import type { CanvasFlowNode, RelationFlowEdge } from './node-data.ts';
 import { PersonNode } from './PersonNode.tsx';
@@ -40,6 +42,18 @@ const FIT_VIEW_OPTIONS = { padding: 0.12, maxZoom: 1 } as const;
 const PRO_OPTIONS = { hideAttribution: true } as const;
 /** Frames the focus may wait for a symbol brought into view before it is drawn. */
 const FOCUS_FRAMES = 10;
+/** How long the view glides to a symbol it brings into view (none when the user asks for reduced motion). */
+const FOLLOW_MS = 240;
+/** The tour's name of the patient's symbol. */
+const TOUR_PATIENT = 'canevas-patient';
+
+function followDuration(): number {
+  try {
+    return globalThis.matchMedia?.('(prefers-reduced-motion: reduce)').matches === true ? 0 : FOLLOW_MS;
+  } catch {
+    return FOLLOW_MS;
+  }
+}
 
 function ariaLabels() {
   return {
@@ -184,6 +198,64 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
       fitted.current = false;
     };
   }, [hasNodes, fitAll]);
+
+  // Pans the view (zoom kept) so that a person's symbol, its dates and its name field are whole inside the pane.
+  // Only what is in view is drawn: a person added beyond the edge would otherwise have no name field to type in.
+  const positionOf = useRef(new Map<string, { x: number; y: number }>());
+  positionOf.current = new Map(nodes.map((n) => [n.id, n.position]));
+  const keepInView = useCallback(
+    (id: string): boolean => {
+      const root = wrapper.current;
+      const position = positionOf.current.get(id);
+      if (!root || !position || root.clientWidth === 0 || root.clientHeight === 0) return false;
+      const next = viewportShowing(personFootprint(position), flow.getViewport(), root.clientWidth, root.clientHeight);
+      if (next) void flow.setViewport(next, { duration: followDuration() });
+      return true;
+    },
+    [flow],
+  );
+
+  // The person being named is followed: when the naming starts, and again when the layout moves it (its first
+  // position is provisional) while the naming goes on. Once drawn, the name field takes the focus itself.
+  const renamingId = workspace.view.renamingPersonId;
+  const renamingAt = renamingId !== null ? positionOf.current.get(renamingId) : undefined;
+  useEffect(() => {
+    if (renamingId === null || renamingAt === undefined) return undefined;
+    let frames = FOCUS_FRAMES;
+    let frame = 0;
+    // After the first fitting, which would otherwise undo the pan.
+    const attempt = () => {
+      if (fitted.current && keepInView(renamingId)) return;
+      if (frames-- > 0) frame = requestAnimationFrame(attempt);
+    };
+    attempt();
+    return () => cancelAnimationFrame(frame);
+  }, [renamingId, renamingAt?.x, renamingAt?.y, keepInView]);
+
+  // The guided tour pointing at the patient: brought whole into view when it is drawn but cut by the pane's edge,
+  // centred when it lies outside the view (it is then not drawn, and the tour cannot find it).
+  useEffect(() => {
+    const root = wrapper.current;
+    const patientId = () => latest.current.displayed.persons.find((p) => p.data.metadata.isPatient === true)?.id;
+    const onAbsent = (event: Event) => {
+      if ((event as CustomEvent<{ target?: string }>).detail?.target !== TOUR_PATIENT) return;
+      const id = patientId();
+      const position = id !== undefined ? positionOf.current.get(id) : undefined;
+      if (!position) return;
+      void flow.setCenter(position.x + 30, position.y + 30, { zoom: flow.getZoom(), duration: 0 });
+    };
+    const onPointed = (event: Event) => {
+      if ((event as CustomEvent<{ target?: string }>).detail?.target !== TOUR_PATIENT) return;
+      const id = (event.target as Element | null)?.closest?.('.react-flow__node')?.getAttribute('data-id');
+      if (id) keepInView(id);
+    };
+    globalThis.addEventListener(TOUR_TARGET_ABSENT_EVENT, onAbsent);
+    root?.addEventListener(TOUR_TARGET_EVENT, onPointed);
+    return () => {
+      globalThis.removeEventListener(TOUR_TARGET_ABSENT_EVENT, onAbsent);
+      root?.removeEventListener(TOUR_TARGET_EVENT, onPointed);
+    };
+  }, [flow, keepInView]);
 
   useEffect(() => {
     const focusNode = (id: string, framesLeft = FOCUS_FRAMES) => {

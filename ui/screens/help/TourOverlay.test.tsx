@@ -1,10 +1,10 @@
 // @vitest-environment happy-dom
 import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useState, type ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TOUR_TARGET_EVENT } from '../sheets/Timeline.tsx';
-import { TOUR_ACTIVATION_EVENT } from '../workspace/contracts.ts';
+import { TOUR_ACTIVATION_EVENT, TOUR_TARGET_ABSENT_EVENT } from '../workspace/contracts.ts';
 import { TourOverlay, type TourPosition } from './TourOverlay.tsx';
 
 // happy-dom lays nothing out: targets get their rectangle from `data-rect` ("left top width height").
@@ -308,5 +308,30 @@ describe('tour overlay', () => {
     await act(() => new Promise((resolve) => setTimeout(resolve, 80)));
     expect(document.querySelector('.tour-spotlight')).not.toBeNull();
     expect(scroll).not.toHaveBeenCalled();
+  });
+
+  it('tells the page that a target it cannot find is looked for, so that a drawing can bring it into view', async () => {
+    const asked = vi.fn();
+    window.addEventListener(TOUR_TARGET_ABSENT_EVENT, asked);
+    function Drawing() {
+      // A drawing that draws the patient only once it has been asked for it.
+      const [inView, setInView] = useState(false);
+      useEffect(() => {
+        const bring = () => setInView(true);
+        window.addEventListener(TOUR_TARGET_ABSENT_EVENT, bring);
+        return () => window.removeEventListener(TOUR_TARGET_ABSENT_EVENT, bring);
+      }, []);
+      return <div className="react-flow">{inView && <div data-visite="canevas-patient" data-rect="500 300 60 60" />}</div>;
+    }
+    render(
+      <Stage section="avance.clavier">
+        <Drawing />
+      </Stage>,
+    );
+    await waitFor(() => expect(document.querySelector('.tour-spotlight')).not.toBeNull());
+    await act(() => new Promise((resolve) => setTimeout(resolve, 80)));
+    window.removeEventListener(TOUR_TARGET_ABSENT_EVENT, asked);
+    expect(asked).toHaveBeenCalledTimes(1);
+    expect((asked.mock.calls[0][0] as CustomEvent).detail).toEqual({ target: 'canevas-patient' });
   });
 });

@@ -6,7 +6,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { translate } from '../../i18n/index.ts';
 import { useLocaleRender } from '../kit/use-locale-render.ts';
 import { TOUR_TARGET_EVENT } from '../sheets/Timeline.tsx';
-import { CANVAS_HOOKS, OVERLAY_ATTRIBUTE, TOUR_ACTIVATION_EVENT } from '../workspace/contracts.ts';
+import { CANVAS_HOOKS, OVERLAY_ATTRIBUTE, TOUR_ACTIVATION_EVENT, TOUR_TARGET_ABSENT_EVENT } from '../workspace/contracts.ts';
 import { BUBBLE_GAP, bubblePlacement, spotlightFrame, spotlightMoved, type Box } from './tour-placement.ts';
 import { nextStepIndex, tourStep, type TourScreen, type TourStep } from './tours.ts';
 import './tour.css';
@@ -36,6 +36,10 @@ interface Frame {
   /** The screen shown beneath the overlay. */
   readonly screen: TourScreen;
 }
+
+/** Frames a step's target may be missing before the page is told it is looked for, and between two reminders. */
+const ABSENT_FRAMES = 3;
+const ABSENT_REMINDER_FRAMES = 30;
 
 function shownScreen(anchor: Element | null): TourScreen {
   const doc = anchor?.ownerDocument ?? globalThis.document;
@@ -139,10 +143,17 @@ export function TourOverlay({ section, index, onStep, onQuit }: TourOverlayProps
     let handle = 0;
     let frames = 0;
     let announcedAt = 0;
+    let missing = 0;
     const look = () => {
       frames += 1;
       const doc = root.current?.ownerDocument ?? globalThis.document;
       const element = doc.querySelector(tourTargetSelector(step.target));
+      // A target not found for a few frames is asked for (the drawing draws only what is in its view), and again now
+      // and then while it stays missing: the screen holding it may not be shown yet.
+      missing = element ? 0 : missing + 1;
+      if (missing >= ABSENT_FRAMES && (missing - ABSENT_FRAMES) % ABSENT_REMINDER_FRAMES === 0) {
+        globalThis.dispatchEvent(new CustomEvent(TOUR_TARGET_ABSENT_EVENT, { detail: { target: step.target } }));
+      }
       if (element && (announced.current.step !== stepId || announced.current.element !== element)) {
         announced.current = { step: stepId, element };
         announcedAt = frames;
