@@ -524,7 +524,6 @@ export const TOUR_ACTIVATION_EVENT = 'visite:activation';
 /**
  * Announced on the window by the guided tour (detail `{ target }`, the step's `data-visite` name) when the element a
  * step points at has not been found for a few frames (and now and then while it stays missing): a drawing draws
- * only what is in its view, so the canvas brings
- * a target it holds (the patient's symbol) into view when told.
+ * only what is in its view, so the canvas brings a target it holds (the patient's symbol) into view when told.
  */
 export const TOUR_TARGET_ABSENT_EVENT = 'visite:cible-absente';
