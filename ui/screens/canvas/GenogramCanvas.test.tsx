@@ -245,25 +245,31 @@ describe('the view follows a person it must show', () => {
     vi.spyOn(window, 'matchMedia').mockImplementation((query: string) => ({ matches: query.includes('reduce'), media: query }) as MediaQueryList);
   afterEach(() => vi.restoreAllMocks());
 
-  it.each([
-    ['above three generations', { x: 0, y: -2400 }],
-    ['beyond the right edge', { x: 3200, y: 0 }],
-  ])('brings a person being named from %s into view, its name field focused', async (_where, by) => {
+  /** The family drawn and the view fitted; `redraw` hands the canvas a changed document or view. */
+  async function drawnAndFitted(view: Partial<WorkspaceView> = {}) {
     reduceMotion();
-    const ws = testWorkspace({ document: fixtures.coupleWithChildren, sizes: measuredSizes(fixtures.coupleWithChildren) });
-    const frame = (api = ws.api) => (
+    const ws = testWorkspace({ document: fixtures.coupleWithChildren, sizes: measuredSizes(fixtures.coupleWithChildren), view });
+    const frame = (api: typeof ws.api) => (
       <div style={{ width: 900, height: 700 }}>
         <GenogramCanvas workspace={api} />
       </div>
     );
-    const { container, rerender } = render(frame());
+    const { container, rerender } = render(frame(ws.api));
     await nextFrames();
+    return { container, redraw: (changes: Parameters<typeof ws.update>[0]) => rerender(frame(ws.update(changes))) };
+  }
+
+  it.each([
+    ['above three generations', { x: 0, y: -2400 }],
+    ['beyond the right edge', { x: 3200, y: 0 }],
+  ])('brings a person being named from %s into view, its name field focused', async (_where, by) => {
+    const { container, redraw } = await drawnAndFitted();
     const moved = laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', by);
     // Out of view and not being named: it stays where it is, undrawn.
-    rerender(frame(ws.update({ document: moved })));
+    redraw({ document: moved });
     await nextFrames();
     expect(drawn(container, 'node-8')).toBe(false);
-    rerender(frame(ws.update({ view: { selectedPersonId: 'node-8', renamingPersonId: 'node-8' } })));
+    redraw({ view: { selectedPersonId: 'node-8', renamingPersonId: 'node-8' } });
     await nextFrames(4);
     const field = screen.getByRole('textbox', { name: 'Prénom de la personne' });
     expect(card(container, 'node-8').contains(field)).toBe(true);
@@ -271,37 +277,21 @@ describe('the view follows a person it must show', () => {
   });
 
   it('keeps following the person being named when the layout moves it', async () => {
-    reduceMotion();
-    const ws = testWorkspace({ document: fixtures.coupleWithChildren, sizes: measuredSizes(fixtures.coupleWithChildren), view: { selectedPersonId: 'node-8', renamingPersonId: 'node-8' } });
-    const frame = (api = ws.api) => (
-      <div style={{ width: 900, height: 700 }}>
-        <GenogramCanvas workspace={api} />
-      </div>
-    );
-    const { container, rerender } = render(frame());
-    await nextFrames();
+    const { container, redraw } = await drawnAndFitted({ selectedPersonId: 'node-8', renamingPersonId: 'node-8' });
     expect(drawn(container, 'node-8')).toBe(true);
-    rerender(frame(ws.update({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', { x: -2800, y: 1600 }) })));
+    redraw({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', { x: -2800, y: 1600 }) });
     await nextFrames(4);
     expect(drawn(container, 'node-8')).toBe(true);
     expect(screen.getByRole('textbox', { name: 'Prénom de la personne' })).toBeTruthy();
     // Once the naming is over, a person moved away is left where it is.
-    rerender(frame(ws.update({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', { x: 2800, y: -1600 }), view: { renamingPersonId: null } })));
+    redraw({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', { x: 2800, y: -1600 }), view: { renamingPersonId: null } });
     await nextFrames(4);
     expect(drawn(container, 'node-8')).toBe(false);
   });
 
   it('centres the patient when the guided tour looks for it outside the view, and only for the patient', async () => {
-    reduceMotion();
-    const ws = testWorkspace({ document: fixtures.coupleWithChildren, sizes: measuredSizes(fixtures.coupleWithChildren) });
-    const frame = (api = ws.api) => (
-      <div style={{ width: 900, height: 700 }}>
-        <GenogramCanvas workspace={api} />
-      </div>
-    );
-    const { container, rerender } = render(frame());
-    await nextFrames();
-    rerender(frame(ws.update({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'patient', { x: 0, y: 3000 }) })));
+    const { container, redraw } = await drawnAndFitted();
+    redraw({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'patient', { x: 0, y: 3000 }) });
     await nextFrames();
     expect(drawn(container, 'patient')).toBe(false);
     const ask = (target: string) => act(() => void window.dispatchEvent(new CustomEvent(TOUR_TARGET_ABSENT_EVENT, { detail: { target } })));
