@@ -71,12 +71,12 @@ export function screenshotPath(name: string, host: Host): string {
   return join(folder, `${name}-${host}.png`);
 }
 
-/** Presses Tab until the focused element has this role and name; fails after `maxTabs`. */
-export async function tabTo(app: AppDriver, role: Role, name: Name, maxTabs = 40): Promise<void> {
+/** Presses Tab (or Shift+Tab) until the focused element has this role and name; fails after `maxTabs`. */
+export async function tabTo(app: AppDriver, role: Role, name: Name, maxTabs = 40, key: 'Tab' | 'Shift+Tab' = 'Tab'): Promise<void> {
   for (let i = 0; i <= maxTabs; i++) {
     const now = await app.focused();
     if (now.role === role && nameMatches(now.name, name)) return;
-    await app.press('Tab');
+    await app.press(key);
   }
   const last = await app.focused();
   throw new Error(`Tab never reached ${role} "${String(name)}" (last focused: ${last.role} "${last.name}")`);

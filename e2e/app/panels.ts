@@ -56,7 +56,9 @@ export async function dimmedPersons(app: AppDriver): Promise<{ dimmed: string[];
 /** Header toggle → the layers panel drawn. */
 export async function openLayers(app: AppDriver, { keyboard = false }: KeyboardOption = {}): Promise<void> {
   if (keyboard) {
-    await tabTo(app, 'button', /^Calques( · \d+)?$/, 80);
+    // The header comes before the drawing, whose every drawn symbol is a stop: from the header's own buttons the
+    // toggle is a few stops back; from anywhere else, forward past the drawing.
+    await tabTo(app, 'button', /^Calques( · \d+)?$/, 6, 'Shift+Tab').catch(() => tabTo(app, 'button', /^Calques( · \d+)?$/, 200));
     await app.press('Enter');
   } else await app.click('button', /^Calques( · \d+)?$/);
   await app.waitFor(COMPLEMENTARY, OUTPUTS.layersPanel);

@@ -7,6 +7,7 @@ import { translate } from '../../i18n/index.ts';
 import { householdMembers, patientIdOf } from '../../model/index.ts';
 import { flushBeforeClose } from '../../platform/close-guard.ts';
 import { downloadBlob } from '../../platform/downloads.ts';
+import { findCanvasElement } from '../canvas/canvas-dom.ts';
 import { GenogramCanvas } from '../canvas/GenogramCanvas.tsx';
 import { EventsRecap } from '../documents/EventsRecap.tsx';
 import { exportImage } from '../documents/image-export.ts';
@@ -133,13 +134,19 @@ function LoadedWorkspace({ controller, api }: { controller: WorkspaceController;
   // A dossier opened from the keyboard ("Créer le dossier", Enter in the list) leaves the focus on the page body,
   // far from the drawing: it goes to the patient's symbol, where the keyboard commands start. Never taken from
   // anything else that holds it.
+  // The view is left as the canvas fitted it: a patient not drawn yet is waited for a few frames, never panned to.
   useEffect(() => {
-    const frame = requestAnimationFrame(() => {
+    let framesLeft = 30;
+    let frame = 0;
+    const focusPatient = () => {
       const active = document.activeElement;
       if (active !== null && active !== document.body) return;
       const patient = patientIdOf(controller.getApi().document.nodes);
-      if (patient !== undefined) controller.focusNode(patient);
-    });
+      const symbol = patient === undefined || !region.current ? null : findCanvasElement(region.current, '.react-flow__node', patient);
+      if (symbol instanceof HTMLElement) symbol.focus({ preventScroll: true });
+      else if (patient !== undefined && --framesLeft > 0) frame = requestAnimationFrame(focusPatient);
+    };
+    frame = requestAnimationFrame(focusPatient);
     return () => cancelAnimationFrame(frame);
   }, [controller]);
 

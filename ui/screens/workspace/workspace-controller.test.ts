@@ -164,6 +164,24 @@ describe('selection after the document is replaced', () => {
     h.undo();
     expect(h.document.nodes).toHaveLength(coupleWithChildren.nodes.length);
   });
+
+  it('fits the view to an imported family, again once its layout has placed it', async () => {
+    vi.stubGlobal('requestAnimationFrame', (run: () => void) => run());
+    const h = await WorkspaceHarness.open(singlePerson);
+    let fits = 0;
+    h.ops.registerCanvas({ centreOn: () => undefined, focusNode: () => undefined, fitView: () => void (fits += 1) });
+    const file = new Blob([JSON.stringify({ version: 6, ...coupleWithChildren, exportedAt: '2026-01-01T00:00:00.000Z' })], { type: 'application/json' });
+    await h.ops.importDossier(file as File);
+    expect(fits).toBe(1);
+    h.layout.replyAll();
+    await h.settled();
+    expect(fits).toBe(2);
+    h.addFather('node-2');
+    h.layout.replyAll();
+    await h.settled();
+    expect(fits).toBe(2);
+    vi.unstubAllGlobals();
+  });
 });
 
 describe('what the canvas may draw after the keystroke', () => {

@@ -203,6 +203,8 @@ export class WorkspaceController {
   private appliedLayoutKey: string | null = null;
   private requestedLayoutKey: string | null = null;
   private reorganiseNext = false;
+  /** An import replaced the document: the view fits it again once its layout is in place. */
+  private fitAfterLayout = false;
   private layoutRuns = 0;
 
   // Saving: one write at a time, started once the changes pause; changes during a write wait for the next pause,
@@ -437,6 +439,8 @@ export class WorkspaceController {
     const reorganise = this.reorganiseNext;
     this.reorganiseNext = false;
     const first = this.appliedLayoutKey === null;
+    const fit = first || this.fitAfterLayout;
+    this.fitAfterLayout = false;
     this.appliedLayoutKey = key;
     // A record opened as it was left is laid out the same: nothing to put in place, draw again or fit.
     if (!reorganise && !positionsMoved(document.nodes, outcome.result.places) && sameOrder(document.ordreDisposition, outcome.result.ordre)) return;
@@ -447,7 +451,8 @@ export class WorkspaceController {
       this.replace(next, false);
       // The view fits the whole genogram when the record opens: the canvas fitted what it was first given, which
       // for a record never laid out was every person on one spot.
-      if (first) this.fitViewSoon();
+      // So does an imported family, which the view left framed on what was there before.
+      if (fit) this.fitViewSoon();
     }
   }
 
@@ -700,6 +705,8 @@ export class WorkspaceController {
     const next = importedDocument(outcome.genogram);
     this.history.recordStep(this.document);
     this.replace(next, true);
+    this.fitAfterLayout = true;
+    this.fitViewSoon();
   }
 
   private async halfSiblings(): Promise<void> {
