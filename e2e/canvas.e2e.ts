@@ -366,4 +366,38 @@ describe('canvas, halo and link mode in Chromium', () => {
     }
     await page.close();
   });
+
+  it('follows a relative added beyond the edge of a small window: its name field is drawn in view and focused', async () => {
+    const { page, app } = await openPage('famille=exemple');
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.getByRole('button', { name: 'Voir tout le schéma' }).click();
+    await page.waitForTimeout(400);
+    // The highest person drawn: a father of theirs lands above the view's top edge.
+    const top = await app.evaluate<string>(
+      `const nodes = [...document.querySelectorAll('.react-flow__node-genogram')];
+       nodes.sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top);
+       return nodes[0].getAttribute('data-id');`,
+    );
+    await selectPerson(app, top);
+    await app.click('button', WORKSPACE.parents);
+    await app.click('button', 'Père');
+    await app.waitFor('textbox', WORKSPACE.nameField);
+    await poll('name field focused', async () => (await app.focused()).name === WORKSPACE.nameField);
+    // Inside the canvas's pane, after the layout has had time to move the new person.
+    await page.waitForTimeout(600);
+    const inside = await app.evaluate<boolean>(
+      `const field = document.activeElement.getBoundingClientRect();
+       const pane = document.querySelector('.react-flow').getBoundingClientRect();
+       return field.width > 0 && field.top >= pane.top && field.bottom <= pane.bottom && field.left >= pane.left && field.right <= pane.right;`,
+    );
+    expect(inside).toBe(true);
+    expect((await app.focused()).name).toBe(WORKSPACE.nameField);
+    await app.screenshot('canevas-ajout-hors-champ');
+    await app.type('Aïeul');
+    await app.press('Enter');
+    await app.waitForGone('textbox', WORKSPACE.nameField);
+    await poll('Aïeul drawn', async () => (await drawnNames(app)).some((name) => name.includes('Aïeul')));
+    expect((app as unknown as { errors: string[] }).errors).toEqual([]);
+    await page.close();
+  });
 });
