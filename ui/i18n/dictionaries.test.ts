@@ -42,6 +42,13 @@ describe('dictionaries', () => {
     expect(mismatched).toEqual([]);
   });
 
+  // A question mark, semicolon or exclamation mark left after a plain space wraps alone to the next line of a
+  // message; French sentences hold it to the word before with a no-break space.
+  it('French sentences keep ? ; ! on the line of the word before', () => {
+    const loose = Object.entries(fr as Dictionary).filter(([, text]) => text.length > 40 && / [?;!]/.test(text));
+    expect(loose.map(([key]) => key)).toEqual([]);
+  });
+
   it.each(dictionaries)('%s: every text is a non-empty string', (_, dictionary) => {
     const bad = Object.entries(dictionary).filter(([, text]) => typeof text !== 'string' || text.trim() === '');
     expect(bad).toEqual([]);

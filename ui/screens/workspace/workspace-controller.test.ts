@@ -382,8 +382,8 @@ describe('building', () => {
     h.anonymise('codes');
     await h.ops.deletePerson('node-8');
     expect(h.questions).toEqual([
-      'Supprimer Paul Martin du génogramme ? Le lien qui la rattache à sa famille disparaît avec elle.',
-      'Supprimer cette personne du génogramme ? Le lien qui la rattache à sa famille disparaît avec elle.',
+      'Supprimer Paul Martin du génogramme\u00a0? Le lien qui la rattache à sa famille disparaît avec elle.',
+      'Supprimer cette personne du génogramme\u00a0? Le lien qui la rattache à sa famille disparaît avec elle.',
     ]);
     expect(h.document.nodes.some((n) => n.id === 'node-8')).toBe(true);
   });
