@@ -101,6 +101,8 @@ export const historyKeys = {
   linkLabel: (linkId: string) => `e:${linkId}:label`,
   linkDate: (linkId: string, field: 'dateUnion' | 'dateSeparation' | 'dateDivorce' | 'dateDebut' | 'dateFin') => `e:${linkId}:${field}`,
   linkNotes: (linkId: string) => `e:${linkId}:notes`,
+  /** Any other field of a link's sheet: arrowing through a closed list changes it at each option passed. */
+  linkField: (linkId: string, field: string) => `e:${linkId}:${field}`,
   linkEvent: (linkId: string, index: number, member: string) => `e:${linkId}:tl:${index}:${member}`,
   inlineName: (personId: string) => `inline-name:${personId}`,
   householdRename: (oldLabel: string) => `household:rename:${oldLabel}`,

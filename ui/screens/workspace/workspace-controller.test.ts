@@ -52,6 +52,28 @@ describe('history steps', () => {
   });
 });
 
+describe('link list fields', () => {
+  // Arrowing down the closed structure list changes the link at each option passed.
+  it.each([
+    ['options passed in one go are one step', [100, 100], 1],
+    ['a choice made after a pause is a step of its own', [100, 1000], 2],
+  ])('%s', async (_case, gaps, steps) => {
+    const h = await WorkspaceHarness.open(coupleWithChildren);
+    const type = () => h.document.edges.find((l) => l.id === 'edge-7')!.data.structuralType;
+    const before = type();
+    for (const [index, next] of (['separation', 'divorce', 'union-libre'] as const).entries()) {
+      h.ops.editLinkField('edge-7', 'structuralType', next);
+      if (index < gaps.length) h.services.clock.advance(gaps[index]);
+    }
+    let undone = 0;
+    while (type() !== before && undone < 5) {
+      h.undo();
+      undone++;
+    }
+    expect(undone).toBe(steps);
+  });
+});
+
 describe('layout', () => {
   it('places a new person even when a name is typed before the layout of the addition comes back', async () => {
     const h = await WorkspaceHarness.open(singlePerson);
