@@ -101,6 +101,8 @@ export const PERSON_TEXT = {
   ageY: 34,
   ageSize: 12,
   ageHalo: 3,
+  /** Names and years keep a white outline of this width, so a line passing under them never hides a letter. */
+  labelHalo: 3,
   nameX: 30,
   nameY: 74,
   nameSize: 11,

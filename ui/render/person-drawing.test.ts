@@ -72,6 +72,16 @@ describe('texts around the symbol', () => {
     expect([death.lines[0], death.x, death.y, death.anchor]).toEqual([translate('notation.date.vers', { annee: 1950 }), 60, -4, 'end']);
   });
 
+  it('outlines the years, the age and the name in white, so a line drawn under them never hides a letter', () => {
+    const group = personSvgGroup(person('n', 0, 0, { firstName: 'Ana', birthDate: '1900', deathDate: '1950', isDeceased: true, manualAge: '50' }));
+    expect(texts(group).map((t) => [t.lines[0], t.halo])).toEqual([
+      ['1900', 3],
+      ['1950', 3],
+      ['50', 3],
+      ['Ana', 3],
+    ]);
+  });
+
   it('shows no death label for a person who is not drawn deceased', () => {
     const group = personSvgGroup(person('n', 0, 0, { birthDate: '1900', deathDate: '1950', lifeSymbol: 'grossesse', isDeceased: true }));
     expect(texts(group).map((t) => t.y)).not.toContain(-16);

@@ -176,6 +176,7 @@ function dateText(x: number, y: number, text: string, anchor: 'start' | 'end'): 
     weight: PERSON_TEXT.dateWeight,
     fill: PERSON_TEXT.dateFill,
     anchor,
+    halo: PERSON_TEXT.labelHalo,
   };
 }
 
@@ -212,6 +213,7 @@ export function personSvgGroup(node: NodeView, options: { evenements?: boolean }
       italic: texts.nameAbsent,
       fill: texts.nameAbsent ? PERSON_TEXT.absentNameFill : INK,
       anchor: 'middle',
+      halo: PERSON_TEXT.labelHalo,
       ...(squeeze ? { textLength: PERSON_TEXT.nameMaxWidth } : {}),
     });
   }
