@@ -1,10 +1,9 @@
 // The help dialog, the guide and the welcome guide of home in Chromium, on a test page over in-memory services: what
 // they show in French and English, axe on each, the keyboard alone through the guide, the example dossier opened
 // once from the guide; screenshots under artifacts/screens/help/.
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { BrowserContext, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import fr from '../ui/i18n/fr.json';
 import en from '../ui/i18n/en.json';
@@ -13,17 +12,13 @@ import { projectRoot } from './app/driver.ts';
 import { GUIDE } from './app/help.ts';
 import { PlaywrightDriver } from './app/playwright-driver.ts';
 import { licenceNoticesPlugin } from '../scripts/licence-notices.ts';
-import { launchChromiumContext } from './chromium.ts';
-import { buildTestPage, startStaticHost, type StaticHost } from './webhost-harness.ts';
+import { openTestPage, type TestPageHost } from './webhost-harness.ts';
 
 const SHOTS = join(projectRoot, 'artifacts', 'screens', 'help');
 const dictionaries = { fr, en } as const;
 type Language = keyof typeof dictionaries;
 
-let out: string;
-let host: StaticHost;
-let context: BrowserContext;
-let profile: string;
+let testPage: TestPageHost;
 let page: Page;
 let app: PlaywrightDriver;
 
@@ -35,7 +30,7 @@ interface HarnessEvents {
 }
 
 async function show(view: 'aide' | 'guide' | 'accueil', language: Language, { firstVisit = false } = {}): Promise<void> {
-  await page.goto(`${host.origin}/?vue=${view}&langue=${language}`);
+  await page.goto(`${testPage.origin}/?vue=${view}&langue=${language}`);
   if (firstVisit) {
     await page.evaluate(() => localStorage.removeItem('vididezida-bienvenue-vue'));
     await page.reload();
@@ -67,20 +62,17 @@ beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
   // The home screen holds the settings, whose about box lists the open-source libraries the build gathers.
   const notices = licenceNoticesPlugin({ nodeModules: join(projectRoot, 'node_modules'), productVersion: '0.0.0-essai' });
-  out = await buildTestPage(new URL('./help-harness.tsx', import.meta.url), 'Aide', 'duredivoru-help-page-', [notices]);
-  host = await startStaticHost(out);
-  profile = mkdtempSync(join(tmpdir(), 'duredivoru-help-profile-'));
-  ({ context } = await launchChromiumContext({ profile, locale: 'fr-FR', viewport: { width: 1280, height: 860 } }));
-  page = context.pages()[0] ?? (await context.newPage());
+  testPage = await openTestPage(new URL('./help-harness.tsx', import.meta.url), 'Aide', 'duredivoru-help-', {
+    viewport: { width: 1280, height: 860 },
+    plugins: [notices],
+  });
+  page = testPage.context.pages()[0] ?? (await testPage.context.newPage());
   page.on('pageerror', (error) => console.error('page:', error.message));
   app = new PlaywrightDriver(page);
 }, 180_000);
 
 afterAll(async () => {
-  await context?.close().catch(() => undefined);
-  await host?.close();
-  if (out) rmSync(out, { recursive: true, force: true });
-  if (profile) rmSync(profile, { recursive: true, force: true });
+  await testPage?.close();
 });
 
 describe.each(['fr', 'en'] as const)('help screens in %s', (language) => {

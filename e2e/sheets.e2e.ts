@@ -2,11 +2,7 @@
 // controller (history, relationship builder, couple fields mirrored) on a test page: every sheet filled, relatives
 // and links added, couple dates written on the line, a household renamed and dissolved, each undone; once with the
 // mouse, once with the keyboard alone; axe on every sheet and menu; screenshots under artifacts/screens/.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromiumContext } from './chromium.ts';
 import { seriousViolations } from './app/axe.ts';
 import { PlaywrightDriver } from './app/playwright-driver.ts';
 import {
@@ -23,8 +19,8 @@ import {
   selectOption,
   setCoupleDates,
 } from './app/sheets.ts';
-import { buildTestPage, startStaticHost, type StaticHost } from './webhost-harness.ts';
-import type { BrowserContext, Page } from 'playwright-core';
+import { openTestPage, type TestPageHost } from './webhost-harness.ts';
+import type { Page } from 'playwright-core';
 
 interface StoredPerson {
   id: string;
@@ -37,10 +33,7 @@ interface StoredLink {
   data: Record<string, unknown>;
 }
 
-let out: string;
-let host: StaticHost;
-let context: BrowserContext;
-let profile: string;
+let testPage: TestPageHost;
 let page: Page;
 let app: PlaywrightDriver;
 
@@ -61,23 +54,19 @@ async function undo(times = 1): Promise<void> {
 }
 
 beforeAll(async () => {
-  out = await buildTestPage(new URL('./sheets-harness.tsx', import.meta.url), 'Fiches', 'duredivoru-sheets-page-');
-  host = await startStaticHost(out);
-  profile = mkdtempSync(join(tmpdir(), 'duredivoru-sheets-profile-'));
-  ({ context } = await launchChromiumContext({ profile, locale: 'fr-FR', viewport: { width: 1280, height: 900 } }));
-  page = context.pages()[0] ?? (await context.newPage());
+  testPage = await openTestPage(new URL('./sheets-harness.tsx', import.meta.url), 'Fiches', 'duredivoru-sheets-', {
+    viewport: { width: 1280, height: 900 },
+  });
+  page = testPage.context.pages()[0] ?? (await testPage.context.newPage());
   page.on('pageerror', (error) => console.error('page:', error.message));
-  await page.goto(`${host.origin}/`);
+  await page.goto(`${testPage.origin}/`);
   await page.waitForSelector('body[data-ready="oui"]', { state: 'attached' });
   app = new PlaywrightDriver(page);
   await app.waitFor('button', 'Symbole de Alice Martin');
 }, 180_000);
 
 afterAll(async () => {
-  await context?.close().catch(() => undefined);
-  await host?.close();
-  if (out) rmSync(out, { recursive: true, force: true });
-  if (profile) rmSync(profile, { recursive: true, force: true });
+  await testPage?.close();
 });
 
 describe('sheets in Chromium', () => {

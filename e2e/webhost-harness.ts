@@ -45,6 +45,36 @@ export async function buildTestPage(entry: URL, title: string, prefix: string, p
   return out;
 }
 
+/** A test page served on its own origin to a Chromium with a fresh profile; `close` takes all of it down. */
+export interface TestPageHost {
+  readonly origin: string;
+  readonly context: BrowserContext;
+  close(): Promise<void>;
+}
+
+/** Builds a test page (see `buildTestPage`), serves it and opens a Chromium context with a fresh French profile. */
+export async function openTestPage(
+  entry: URL,
+  title: string,
+  prefix: string,
+  options: { viewport: { width: number; height: number }; plugins?: Plugin[] },
+): Promise<TestPageHost> {
+  const out = await buildTestPage(entry, title, `${prefix}page-`, options.plugins);
+  const host = await startStaticHost(out);
+  const profile = mkdtempSync(join(tmpdir(), `${prefix}profile-`));
+  const { context } = await launchChromiumContext({ profile, locale: 'fr-FR', viewport: options.viewport });
+  return {
+    origin: host.origin,
+    context,
+    async close() {
+      await context.close().catch(() => undefined);
+      await host.close();
+      rmSync(out, { recursive: true, force: true });
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
 /** Builds the interface into a new temporary folder; `label` is written into the page to tell builds apart. */
 export async function buildWebHost(label: string): Promise<string> {
   const outDir = mkdtempSync(join(tmpdir(), `duredivoru-webhost-${label}-`));
