@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { launchChromiumContext } from '../e2e/chromium.ts';
 import { buildExampleFamily } from '../ui/analysis/example-family.ts';
 import { layoutGenogram } from '../ui/layout/layout-genogram.ts';
-import { countLayoutFaults } from '../ui/layout/faults.ts';
+import { countLayoutFaults } from '../ui/layout/search/faults.ts';
 import { CLINICAL_FIXTURES } from '../ui/layout/clinical-fixtures.ts';
 import { sampleFamily } from '../ui/render/sample-family.ts';
 import { buildGenogramSvg } from '../ui/render/svg-document.ts';

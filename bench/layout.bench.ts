@@ -4,11 +4,11 @@
  * on the skeleton geometry) and by their width.
  */
 import { spawnSync } from 'node:child_process';
-import { structuralCrossings } from '../ui/layout/crossings.ts';
+import { structuralCrossings } from '../ui/layout/crossings/crossings.ts';
 import type { LayoutLink, LayoutNode } from '../ui/layout/graph.ts';
 import { isFiliationLink, isPartnerLink } from '../ui/layout/graph.ts';
 import { layoutGenogram } from '../ui/layout/layout-genogram.ts';
-import { type LayoutFaults, countLayoutFaults, totalFaults } from '../ui/layout/faults.ts';
+import { type LayoutFaults, countLayoutFaults, totalFaults } from '../ui/layout/search/faults.ts';
 import { type SyntheticFamily, syntheticFamily } from './synthetic-family.ts';
 
 export const LAYOUT_SIZES = [50, 100, 200, 1000, 2000] as const;

@@ -82,3 +82,28 @@ export function isUnplaced(node: LayoutNode): boolean {
   if (!p || !Number.isFinite(p.x) || !Number.isFinite(p.y)) return true;
   return p.x === 0 && p.y === 0;
 }
+
+/** Groups of nodes joined by any link. */
+export function connectedGroups(nodes: readonly LayoutNode[], links: readonly LayoutLink[]): number[] {
+  const index = new Map<string, number>();
+  nodes.forEach((n, i) => {
+    if (!index.has(n.id)) index.set(n.id, i);
+  });
+  const parent = nodes.map((_, i) => i);
+  const find = (i: number): number => {
+    while (parent[i] !== i) {
+      parent[i] = parent[parent[i]];
+      i = parent[i];
+    }
+    return i;
+  };
+  for (const link of links) {
+    const a = index.get(link.source);
+    const b = index.get(link.target);
+    if (a === undefined || b === undefined) continue;
+    const ra = find(a);
+    const rb = find(b);
+    if (ra !== rb) parent[Math.max(ra, rb)] = Math.min(ra, rb);
+  }
+  return nodes.map((_, i) => find(i));
+}

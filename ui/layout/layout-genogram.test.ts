@@ -5,8 +5,8 @@ import { deepFreeze } from '../model/freeze.ts';
 import { fixtures } from '../model/fixtures.ts';
 import type { LayoutNode } from './graph.ts';
 import { keepsRememberedOrder, layoutGenogram, prepareLayout } from './layout-genogram.ts';
-import { flankPartners } from './order-moves.ts';
-import { scoreValue } from './score.ts';
+import { flankPartners } from './search/order-moves.ts';
+import { scoreValue } from './search/score.ts';
 import { applyLayoutResult, layoutKey, positionsMoved, structuralSignature } from './layout-triggers.ts';
 import { child, direct, partner, person, union } from './test-doc.ts';
 

@@ -4,13 +4,13 @@ import { syntheticFamily } from '../../bench/synthetic-family.ts';
 import { buildExampleFamily } from '../analysis/example-family.ts';
 import { sampleFamily } from '../render/sample-family.ts';
 import { CLINICAL_FIXTURES } from './clinical-fixtures.ts';
-import { type LayoutFaults, countLayoutFaults } from './faults.ts';
+import { type LayoutFaults, countLayoutFaults } from './search/faults.ts';
 import type { LayoutLink, LayoutNode } from './graph.ts';
 import { layoutGenogram, prepareLayout } from './layout-genogram.ts';
-import { placePositions } from './placement.ts';
-import { ReadingBasis } from './readable-placement.ts';
-import { keepTwinsTogether, twinBasis } from './readable-order.ts';
-import { scoreValue } from './score.ts';
+import { placePositions } from './placement/placement.ts';
+import { ReadingBasis } from './placement/readable-placement.ts';
+import { keepTwinsTogether, twinBasis } from './order/readable-order.ts';
+import { scoreValue } from './search/score.ts';
 import { child, direct, partner, person, union } from './test-doc.ts';
 
 const NO_FAULT: LayoutFaults = {
