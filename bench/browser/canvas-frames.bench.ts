@@ -5,6 +5,10 @@
  *
  * The canvas is drawn alone on a page of its own (bench/browser/canvas-frames-page.tsx) from a family laid out here,
  * so the figure is the canvas's, not the rest of the workspace's.
+ *
+ * CANVAS_BENCH_PROFILE=1 prints where each path's measured frames spend their time by function (the page is then
+ * built unminified), =trace by kind of work (bench/browser/profiling.ts); CANVAS_BENCH_PROFILE_DIR keeps each
+ * script profile whole.
  */
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -15,6 +19,7 @@ import { startStaticHost } from '../../e2e/webhost-harness.ts';
 import { applyLayoutResult, layoutGenogram } from '../../ui/layout/index.ts';
 import type { GenogramDocument } from '../../ui/model/index.ts';
 import { syntheticFamily } from '../synthetic-family.ts';
+import { startProfile } from './profiling.ts';
 
 const PERSONS = 500;
 const FRAMES = 150;
@@ -34,6 +39,7 @@ async function buildPage(): Promise<{ out: string; extent: ReturnType<typeof fam
     root: process.cwd(),
     define: { __APP_VERSION__: JSON.stringify('0.0.0-banc'), 'process.env.NODE_ENV': JSON.stringify('production') },
     build: {
+      minify: !process.env.CANVAS_BENCH_PROFILE || process.env.CANVAS_BENCH_PROFILE === 'trace',
       outDir: out,
       emptyOutDir: true,
       target: 'es2022',
@@ -104,7 +110,9 @@ export async function runCanvasFramesBench(): Promise<void> {
           { count, path },
         );
       await measure(30);
+      const profiling = await startProfile(page, process.env.CANVAS_BENCH_PROFILE, process.env.CANVAS_BENCH_PROFILE_DIR);
       const { times: frames, drawn } = await measure(FRAMES);
+      await profiling.stop(label.replace(/[^a-z0-9.]+/gi, '-'), console.log);
       const median = quantile(frames, 0.5);
       const p95 = quantile(frames, 0.95);
       const worst = Math.max(...frames);

@@ -9,7 +9,7 @@
  *
  * Dossiers are laid out here first and restored through the home screen, as files a clinician would restore.
  */
-import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants } from 'node:zlib';
 import type { Page } from 'playwright-core';
@@ -19,6 +19,7 @@ import { firstStart } from '../../e2e/app/root.ts';
 import { layoutGenogram } from '../../ui/layout/index.ts';
 import { buildDossierFile } from '../../ui/storage/dossier-file.ts';
 import { syntheticFamily, type SyntheticFamily } from '../synthetic-family.ts';
+import { startProfile } from './profiling.ts';
 
 const PASS = 'Banc-Essai-Tilleul-2026';
 const RUNS = 5;
@@ -179,89 +180,11 @@ async function timeKeystroke(page: Page, key: string, nodeId: string): Promise<{
 }
 
 /**
- * WORKSPACE_BENCH_PROFILE=1 prints where a phase's main-thread time goes (Chromium's sampling profiler): the
- * functions with the most time of their own, and with the most time under them. Build with `--minify false` for
- * readable names.
+ * WORKSPACE_BENCH_PROFILE=1 prints where a phase's main-thread time goes by function, =trace by kind of work
+ * (bench/browser/profiling.ts); WORKSPACE_BENCH_PROFILE_DIR keeps each script profile whole.
  */
-async function startProfile(page: Page): Promise<{ stop(label: string, print: (line: string) => void): Promise<void> }> {
-  if (!process.env.WORKSPACE_BENCH_PROFILE) return { stop: async () => undefined };
-  if (process.env.WORKSPACE_BENCH_PROFILE === 'trace') return startTrace(page);
-  const session = await page.context().newCDPSession(page);
-  await session.send('Profiler.enable');
-  await session.send('Profiler.setSamplingInterval', { interval: 100 });
-  await session.send('Profiler.start');
-  return {
-    async stop(label, print) {
-      const { profile } = await session.send('Profiler.stop');
-      await session.detach();
-      // WORKSPACE_BENCH_PROFILE_DIR keeps each profile whole, to open in Chromium's developer tools.
-      const folder = process.env.WORKSPACE_BENCH_PROFILE_DIR;
-      if (folder) writeFileSync(join(folder, `${label}.cpuprofile`), JSON.stringify(profile));
-      const byId = new Map(profile.nodes.map((node) => [node.id, node]));
-      const parent = new Map<number, number>();
-      for (const node of profile.nodes) for (const child of node.children ?? []) parent.set(child, node.id);
-      const nameOf = (id: number) => {
-        const frame = byId.get(id)!.callFrame;
-        return `${frame.functionName || '(anonyme)'} ${frame.url.split('/').pop()}:${frame.lineNumber + 1}`;
-      };
-      const self = new Map<string, number>();
-      const total = new Map<string, number>();
-      profile.samples?.forEach((id, i) => {
-        const micro = profile.timeDeltas?.[i + 1] ?? 0;
-        const name = nameOf(id);
-        self.set(name, (self.get(name) ?? 0) + micro);
-        const seen = new Set<string>();
-        for (let at: number | undefined = id; at !== undefined; at = parent.get(at)) {
-          const outer = nameOf(at);
-          if (seen.has(outer)) continue;
-          seen.add(outer);
-          total.set(outer, (total.get(outer) ?? 0) + micro);
-        }
-      });
-      const top = (table: Map<string, number>, kind: string) => {
-        for (const [name, micro] of [...table].sort((a, b) => b[1] - a[1]).slice(0, Number(process.env.WORKSPACE_BENCH_PROFILE_TOP ?? 30))) {
-          print(`  profile ${label} ${kind} ${(micro / 1000).toFixed(1)} ms ${name}`);
-        }
-      };
-      top(self, 'self');
-      top(total, 'total');
-    },
-  };
-}
-
-/**
- * WORKSPACE_BENCH_PROFILE=trace prints the main thread's time by kind of work (script, style, layout, paint…) from
- * Chromium's trace: the part of a phase that no script profile shows.
- */
-async function startTrace(page: Page): Promise<{ stop(label: string, print: (line: string) => void): Promise<void> }> {
-  const session = await page.context().newCDPSession(page);
-  const events: { name: string; ph: string; dur?: number; tid: number; pid: number; args?: { name?: string } }[] = [];
-  session.on('Tracing.dataCollected', ({ value }) => events.push(...(value as unknown as typeof events)));
-  await session.send('Tracing.start', {
-    categories: 'devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink,__metadata',
-    transferMode: 'ReportEvents',
-  });
-  return {
-    async stop(label, print) {
-      const done = new Promise<void>((resolve) => session.once('Tracing.tracingComplete', () => resolve()));
-      await session.send('Tracing.end');
-      await done;
-      await session.detach();
-      const main = events.find((event) => event.name === 'thread_name' && event.args?.name === 'CrRendererMain');
-      const totals = new Map<string, { micro: number; count: number }>();
-      for (const event of events) {
-        if (event.ph !== 'X' || event.dur === undefined || !main || event.tid !== main.tid || event.pid !== main.pid) continue;
-        const total = totals.get(event.name) ?? { micro: 0, count: 0 };
-        total.micro += event.dur;
-        total.count += 1;
-        totals.set(event.name, total);
-      }
-      const top = Number(process.env.WORKSPACE_BENCH_PROFILE_TOP ?? 30);
-      for (const [name, { micro, count }] of [...totals].sort((a, b) => b[1].micro - a[1].micro).slice(0, top)) {
-        print(`  trace ${label} ${(micro / 1000).toFixed(1)} ms ×${count} ${name}`);
-      }
-    },
-  };
+function profilePhase(page: Page) {
+  return startProfile(page, process.env.WORKSPACE_BENCH_PROFILE, process.env.WORKSPACE_BENCH_PROFILE_DIR);
 }
 
 export async function runWorkspaceBrowserBench(print: (line: string) => void = console.log): Promise<string[]> {
@@ -297,7 +220,7 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
     for (const { persons, target, card } of sizes) {
       const times: number[] = [];
       for (let run = 0; run < RUNS; run++) {
-        const profiling = await startProfile(page);
+        const profiling = await profilePhase(page);
         times.push(await timeOpen(page, card));
         await profiling.stop(`open-${persons}-${run}`, print);
         await backToList(page);
@@ -312,7 +235,7 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
     const laidOut: number[] = [];
     for (let run = 0; run < RUNS; run++) {
       await selectPatient(page);
-      const profiling = await startProfile(page);
+      const profiling = await profilePhase(page);
       const result = await timeAddPartner(page);
       await profiling.stop(`add-${run}`, print);
       visible.push(result.visible);
@@ -340,7 +263,7 @@ export async function runWorkspaceBrowserBench(print: (line: string) => void = c
     await page.keyboard.press('End');
     const keys: number[] = [];
     const shown: number[] = [];
-    const profiling = await startProfile(page);
+    const profiling = await profilePhase(page);
     for (const letter of 'abcdefghijklmnop') {
       const { work, drawn } = await timeKeystroke(page, letter, 'patient');
       keys.push(work);

@@ -10,6 +10,7 @@ import {
   ReactFlow,
   ReactFlowProvider,
   useReactFlow,
+  useReactFlowStoreApi,
   type EdgeTypes,
   type NodeChangeset,
   type NodeTypes,
@@ -29,6 +30,7 @@ import { HouseholdNode } from './HouseholdNode.tsx';
 import type { CanvasFlowNode, RelationFlowEdge } from './node-data.ts';
 import { PersonNode } from './PersonNode.tsx';
 import { RelationEdge } from './RelationEdge.tsx';
+import { createSizeReporter } from './size-reports.ts';
 import { UnionNode } from './UnionNode.tsx';
 import './canvas.css';
 
@@ -103,7 +105,19 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
   nodeTypeOf.current = new Map(nodes.map((n) => [n.id, n.type]));
 
   const flow = useReactFlow<CanvasFlowNode, RelationFlowEdge>();
+  const { viewportStore } = useReactFlowStoreApi();
   const wrapper = useRef<HTMLDivElement>(null);
+
+  // Sizes go to the workspace once the view rests (each one it learns makes a new displayed document).
+  const [sizeReporter] = useState(() => createSizeReporter((sizes) => ops().reportSizes(sizes)));
+  useEffect(
+    () =>
+      viewportStore.subscribe((state, previous) => {
+        if (state.transform !== previous.transform) sizeReporter.viewMoved();
+      }),
+    [viewportStore, sizeReporter],
+  );
+  useEffect(() => () => sizeReporter.dispose(), [sizeReporter]);
 
   const onNodesChange = useCallback((changes: NodeChangeset<CanvasFlowNode>) => {
     const moves: NodeMove[] = [];
@@ -119,8 +133,7 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
     if (moves.length > 0) ops().moveNodes(moves);
     if (sizes.length > 0) {
       for (const size of sizes) measured.current.set(size.id, { width: size.width, height: size.height });
-      const reported = sizes.filter((size) => types.get(size.id) !== 'household');
-      if (reported.length > 0) ops().reportSizes(reported);
+      sizeReporter.measured(sizes.filter((size) => types.get(size.id) !== 'household'));
     }
   }, []);
 
