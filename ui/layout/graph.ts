@@ -64,8 +64,14 @@ export function isFiliationLink(link: LayoutLink): boolean {
   return !isPartnerLink(link) && structuralTypeOf(link) === 'filiation';
 }
 
+/**
+ * A person pinned where the user put it. A pin whose stored position is not a finite number pins nothing: there is
+ * no place to keep the person at, so it is placed like the others and gets a position it can be drawn at.
+ */
 export function isPinned(node: LayoutNode | undefined): boolean {
-  return isPersonNode(node) && node!.data?.metadata?.pinned === true;
+  if (!isPersonNode(node) || node!.data?.metadata?.pinned !== true) return false;
+  const p = node!.position;
+  return p !== undefined && Number.isFinite(p.x) && Number.isFinite(p.y);
 }
 
 /** The first person node flagged as index patient, if any. */

@@ -51,13 +51,25 @@ export interface PlacementBasis {
   readonly nodeById: ReadonlyMap<NodeId, LayoutNode>;
   readonly unions: ReadonlySet<NodeId>;
   readonly pinned: ReadonlySet<NodeId>;
-  /** Stored x of each pinned person. */
+  /** Stored position of each pinned person, brought within reach (see `placedPinPosition`). */
   readonly pinnedX: ReadonlyMap<NodeId, number>;
+  readonly pinnedY: ReadonlyMap<NodeId, number>;
   readonly structure: LayoutStructure;
   readonly generations: ReadonlyMap<NodeId, number>;
   readonly patientId: NodeId | undefined;
-  /** The same facts over node numbers; null when a pinned person's stored position is not a usable number. */
-  readonly dense: DenseBasis | null;
+  /** The same facts over node numbers. */
+  readonly dense: DenseBasis;
+}
+
+/**
+ * A pinned person's stored coordinate as the placement computes with it. A file may hold a pin far beyond any
+ * drawing (the record is kept as it is); the steps compute with it brought back to this bound, where it still lies
+ * beyond every other node, so their sums and differences stay exact finite numbers.
+ */
+const FARTHEST_PIN = 1e12;
+
+export function placedPinPosition(v: number): number {
+  return Math.max(-FARTHEST_PIN, Math.min(FARTHEST_PIN, v));
 }
 
 /** Lists per node number: the items of node i are items[start[i]] … items[start[i + 1] − 1]. */
@@ -102,11 +114,6 @@ export interface DenseBasis {
 
 const bases = new WeakMap<LayoutStructure, Map<ReadonlyMap<NodeId, LayoutNode>, PlacementBasis>>();
 
-/**
- * Pinned positions not finite or beyond this are left to the map-based placement: the steps over node numbers rely
- * on every x being a finite number (their sorts and searches compare x with < and ===).
- */
-const LARGEST_DENSE_POSITION = 1e12;
 
 export function placementBasis(
   nodeById: ReadonlyMap<NodeId, LayoutNode>,
@@ -121,29 +128,24 @@ export function placementBasis(
   const unions = new Set<NodeId>();
   const pinned = new Set<NodeId>();
   const pinnedX = new Map<NodeId, number>();
+  const pinnedY = new Map<NodeId, number>();
   for (const node of nodeById.values()) {
     if (isUnionNode(node)) unions.add(node.id);
     else if (isPinned(node)) {
       pinned.add(node.id);
-      pinnedX.set(node.id, node.position.x);
+      pinnedX.set(node.id, placedPinPosition(node.position.x));
+      pinnedY.set(node.id, placedPinPosition(node.position.y));
     }
   }
-  const facts = { nodeById, unions, pinned, pinnedX, structure, generations, patientId: patientId ?? undefined };
+  const facts = { nodeById, unions, pinned, pinnedX, pinnedY, structure, generations, patientId: patientId ?? undefined };
   const basis: PlacementBasis = { ...facts, dense: denseBasis(facts) };
   byNodes.set(nodeById, basis);
   return basis;
 }
 
-function usable(v: unknown): boolean {
-  return typeof v === 'number' && Number.isFinite(v) && Math.abs(v) <= LARGEST_DENSE_POSITION;
-}
 
-function denseBasis(basis: Omit<PlacementBasis, 'dense'>): DenseBasis | null {
+function denseBasis(basis: Omit<PlacementBasis, 'dense'>): DenseBasis {
   const { nodeById, structure, generations, patientId } = basis;
-  for (const id of basis.pinned) {
-    const position = nodeById.get(id)!.position;
-    if (!usable(position.x) || !usable(position.y)) return null;
-  }
   const indexOf = new Map<NodeId, number>();
   const add = (id: NodeId) => {
     if (!indexOf.has(id)) indexOf.set(id, indexOf.size);
@@ -197,8 +199,8 @@ function denseBasis(basis: Omit<PlacementBasis, 'dense'>): DenseBasis | null {
     union[i] = basis.unions.has(id) ? 1 : 0;
     if (basis.pinned.has(id)) {
       pinned[i] = 1;
-      pinnedX[i] = node.position.x;
-      pinnedY[i] = node.position.y;
+      pinnedX[i] = basis.pinnedX.get(id)!;
+      pinnedY[i] = basis.pinnedY.get(id)!;
       pinnedList.push(i);
     } else if (!unplaced[i]) somePlaced = true;
   }
@@ -285,7 +287,7 @@ export class Placement {
   private stamps = 0;
 
   constructor(readonly basis: PlacementBasis) {
-    const d = basis.dense!;
+    const d = basis.dense;
     this.d = d;
     this.x = new Float64Array(d.size);
     this.has = new Uint8Array(d.size);
@@ -395,9 +397,8 @@ function sameIds(a: readonly NodeId[], b: readonly NodeId[]): boolean {
 
 const placements = new WeakMap<PlacementBasis, Placement>();
 
-/** The run's reusable placement state, or null when the run's facts could not be numbered. */
-export function placementOf(basis: PlacementBasis): Placement | null {
-  if (!basis.dense) return null;
+/** The run's reusable placement state. */
+export function placementOf(basis: PlacementBasis): Placement {
   let p = placements.get(basis);
   if (!p) placements.set(basis, (p = new Placement(basis)));
   return p;

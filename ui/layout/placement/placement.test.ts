@@ -6,7 +6,9 @@ import { assignGenerations } from '../../model/generations.ts';
 import { findPatientId, type LayoutLink, type LayoutNode } from '../graph.ts';
 import { orderByGenerations } from '../order/layout-order.ts';
 import type { NodePositions } from '../positions.ts';
+import { placeableOrder } from './placeable-order.ts';
 import { placeNodes, placePositions } from './placement.ts';
+import { placementBasis } from './placement-rules.ts';
 import { referencePlacePositions } from './reference-placement.oracle.ts';
 import { child, partner, person, union } from '../test-doc.ts';
 
@@ -262,7 +264,7 @@ describe('placePositions', () => {
     expect(bits(placePositions(...args))).toEqual(bits(referencePlacePositions(...args)));
   });
 
-  it('gives exactly the positions of the plain map-based placement, for any order of any family', () => {
+  it('gives exactly the positions of the plain map-based placement, for any order of any family made placeable', () => {
     fc.assert(
       fc.property(
         fc.integer({ min: 2, max: 120 }),
@@ -284,10 +286,84 @@ describe('placePositions', () => {
           if (unmapped) for (const id of [...nodeById.keys()]) if (random() < 0.05) nodeById.delete(id);
           const order = shuffledRows(structure.order, random, swaps, odd);
           const args = [nodes, nodeById, patientId, generations, order, structure] as const;
-          expect(bits(placePositions(...args))).toEqual(bits(referencePlacePositions(...args)));
+          const known = placementBasis(nodeById, patientId, generations, structure).dense.indexOf;
+          const placeable = placeableOrder(order, known);
+          expect(bits(placePositions(...args))).toEqual(bits(referencePlacePositions(nodes, nodeById, patientId, generations, placeable, structure)));
         },
       ),
       { numRuns: 60 },
     );
+  });
+
+  /**
+   *   P* ─(u)─ Q          Q pinned at a position a file may hold
+   *        │
+   *        C
+   */
+  const pinnedFamily = (q: LayoutNode) => {
+    const nodes = [person('P', { patient: true }), q, union('u'), person('C')];
+    const links = [partner('e1', 'P', 'u', 'left'), partner('e2', 'Q', 'u', 'right'), child('e3', 'u', 'C')];
+    const patientId = findPatientId(nodes);
+    const generations = assignGenerations(nodes, links, patientId);
+    const structure = orderByGenerations(nodes, links, generations, patientId);
+    const args = [nodes, new Map(nodes.map((n) => [n.id, n])), patientId, generations, structure.order, structure] as const;
+    return { placed: placePositions(...args), oracle: referencePlacePositions(...args) };
+  };
+
+  it.each([
+    ['not a number', { x: Number.NaN, y: 0 }],
+    ['infinite', { x: 0, y: Number.POSITIVE_INFINITY }],
+  ])('places a person pinned at a position %s as if unpinned, at a finite place', (_, at) => {
+    const { placed } = pinnedFamily(person('Q', { pinned: true, at }));
+    expect(placed.pinned[1]).toBe(0);
+    expect(bits(placed)).toEqual(bits(pinnedFamily(person('Q')).placed));
+    expect([...placed.x, ...placed.y].every(Number.isFinite)).toBe(true);
+  });
+
+  it.each([
+    [4e12, 0],
+    [-1e300, 230],
+  ])('keeps a pin as far as (%d, %d) where it is and places the others at finite places, as the oracle does', (x, y) => {
+    const { placed, oracle } = pinnedFamily(person('Q', { pinned: true, at: { x, y } }));
+    expect([placed.pinned[1], placed.x[1], placed.y[1]]).toEqual([1, x, y]);
+    expect([0, 2, 3].every((i) => Number.isFinite(placed.x[i]) && Number.isFinite(placed.y[i]))).toBe(true);
+    expect(bits(placed)).toEqual(bits(oracle));
+  });
+
+  /**
+   *   P* ─(u)─ Q          The first row read with a stranger id, or with an id listed again
+   *        │
+   *     ┌──┴──┐
+   *     A     B
+   */
+  it.each([
+    ['an id the run does not know', ['A', 'ghost', 'B']],
+    ['an id listed a second time', ['A', 'B', 'A']],
+    ['an id of another row listed again', ['A', 'P', 'B']],
+  ])('places an order holding %s as the order without it', (_, childRow) => {
+    const nodes = [person('P', { patient: true }), person('Q'), union('u'), person('A', { born: '1980' }), person('B', { born: '1990' })];
+    const links = [partner('e1', 'P', 'u', 'left'), partner('e2', 'Q', 'u', 'right'), child('e3', 'u', 'A'), child('e4', 'u', 'B')];
+    const patientId = findPatientId(nodes);
+    const generations = assignGenerations(nodes, links, patientId);
+    const structure = orderByGenerations(nodes, links, generations, patientId);
+    const nodeById = new Map(nodes.map((n) => [n.id, n]));
+    const at = (row: string[]) =>
+      bits(placePositions(nodes, nodeById, patientId, generations, new Map([[0, structure.order.get(0)!], [1, row]]), structure));
+    expect(at(childRow)).toEqual(at(['A', 'B']));
+  });
+
+  it('stands a record the run does not know at x 0 on its row, and places the others as without it', () => {
+    const nodes = [person('P', { patient: true }), person('Q'), union('u'), person('C')];
+    const links = [partner('e1', 'P', 'u', 'left'), partner('e2', 'Q', 'u', 'right'), child('e3', 'u', 'C')];
+    const patientId = findPatientId(nodes);
+    const generations = assignGenerations(nodes, links, patientId);
+    const structure = orderByGenerations(nodes, links, generations, patientId);
+    const nodeById = new Map(nodes.map((n) => [n.id, n]));
+    const stranger = person('S', { at: { x: 300, y: 80 } });
+    const withStranger = placePositions([...nodes, stranger], nodeById, patientId, new Map([...generations, ['S', 1]]), structure.order, structure);
+    const without = placePositions(nodes, nodeById, patientId, generations, structure.order, structure);
+    expect([withStranger.x[4], withStranger.y[4]]).toEqual([0, 230]);
+    expect([...withStranger.x.subarray(0, 4)]).toEqual([...without.x]);
+    expect([...withStranger.y.subarray(0, 4)]).toEqual([...without.y]);
   });
 });

@@ -7,8 +7,9 @@
  * When the index patient is pinned, the whole layout is computed around the patient at 0 and then moved onto the
  * patient's pinned x, before pinned persons are applied, so the patient's family stays around the patient.
  *
- * The steps work over node numbers (see placement-rules.ts); an order they cannot number goes to the map-based
- * placement, which computes the same positions.
+ * The steps work over node numbers (see placement-rules.ts). An order that names an id the run does not know, or
+ * one id twice, is first made placeable (placeable-order.ts); a record of the node list that the run does not know
+ * is no node of the drawing and stands at x 0 on its generation's row.
  *
  * This folder is the placement stage. The rules' steps are this file and the larger ones beside it (compact.ts,
  * regroup-siblings.ts, clear-pinned-obstacles.ts), over the distances and run facts of placement-rules.ts. After
@@ -22,7 +23,7 @@ import { lowerBoundIn, sortByKey, sortByKeyAndPlace, upperBoundIn } from '../sor
 import type { LayoutNode, NodeId } from '../graph.ts';
 import type { LayoutOrder, LayoutStructure } from '../order/layout-order.ts';
 import { type NodePositions, placedNodes } from '../positions.ts';
-import { referencePlacePositions } from './reference-placement.oracle.ts';
+import { placeableOrder } from './placeable-order.ts';
 import {
   CENTRING_OFFSET,
   CHILD_SNAP,
@@ -60,10 +61,8 @@ export function placePositions(
   structure: LayoutStructure,
 ): NodePositions {
   const p = placementOf(placementBasis(nodeById, patientId, generations, structure));
-  const facts = p && nodeFacts(p, nodes);
-  if (!p || !facts || !p.begin(order)) {
-    return referencePlacePositions(nodes, nodeById, patientId, generations, order, structure);
-  }
+  const facts = nodeFacts(p, nodes);
+  if (!p.begin(order)) p.begin(placeableOrder(order, p.d.indexOf));
   const s = scratchOf(p);
   placeRows(p, s);
   centreOnPatient(p);
@@ -91,7 +90,7 @@ export function placePositions(
       continue;
     }
     const j = facts.number[i];
-    positions.x[i] = (has[j] ? x[j] : 0) + 0; // no negative zero from mirroring
+    positions.x[i] = (j >= 0 && has[j] ? x[j] : 0) + 0; // no negative zero from mirroring
     positions.y[i] = facts.union[i] ? s.height[j] : facts.rowY[i];
   }
   return positions;
@@ -170,10 +169,10 @@ interface NodeFacts {
   readonly rowY: Float64Array;
 }
 
-const nodeFactsCache = new WeakMap<readonly LayoutNode[], { basis: PlacementBasis; facts: NodeFacts | null }>();
+const nodeFactsCache = new WeakMap<readonly LayoutNode[], { basis: PlacementBasis; facts: NodeFacts }>();
 
-/** The facts, or null when a node's id is unknown to the run (its node map and structure do not name it). */
-function nodeFacts(p: Placement, nodes: readonly LayoutNode[]): NodeFacts | null {
+/** The facts of each record; a record whose id the run does not know (no node map entry, no link) has number −1. */
+function nodeFacts(p: Placement, nodes: readonly LayoutNode[]): NodeFacts {
   const known = nodeFactsCache.get(nodes);
   if (known && known.basis === p.basis) return known.facts;
   const { indexOf, union, pinned, generation } = p.d;
@@ -186,8 +185,9 @@ function nodeFacts(p: Placement, nodes: readonly LayoutNode[]): NodeFacts | null
   for (let i = 0; i < count; i++) {
     const j = indexOf.get(nodes[i].id);
     if (j === undefined) {
-      nodeFactsCache.set(nodes, { basis: p.basis, facts: null });
-      return null;
+      number[i] = -1;
+      rowY[i] = (p.basis.generations.get(nodes[i].id) ?? 0) * ROW_PITCH;
+      continue;
     }
     number[i] = j;
     unionFlags[i] = union[j];

@@ -1,7 +1,7 @@
 /**
- * The placement written plainly over maps and sets keyed by node id, step by step as the fast placement performs
- * them. The fast placement falls back on it for orders it does not index (an id missing from the run's structure,
- * an id placed twice) and for pinned positions too large or not finite; the tests check that both agree.
+ * The placement written plainly over maps and sets keyed by node id, step by step as the placement performs them:
+ * the tests' oracle. The placement works over node numbers in typed arrays for speed; the tests check that it
+ * places every order of every family exactly as this plain version does. Only tests import this file.
  */
 import type { LayoutNode, NodeId } from '../graph.ts';
 import type { LayoutOrder, LayoutStructure } from '../order/layout-order.ts';
@@ -388,7 +388,7 @@ class ReferencePlacement {
   }
 
   storedX(id: NodeId): number {
-    return this.basis.nodeById.get(id)?.position.x ?? 0;
+    return this.basis.pinnedX.get(id) ?? this.basis.nodeById.get(id)?.position.x ?? 0;
   }
 
   /** A pinned person's stored x, otherwise the x computed so far. */
@@ -796,7 +796,7 @@ function clearPinnedObstacles(p: ReferencePlacement): void {
   if (p.basis.pinned.size === 0) return;
   const pinned = [...p.basis.pinned].map((id) => ({
     x: p.storedX(id),
-    y: p.basis.nodeById.get(id)!.position.y,
+    y: p.basis.pinnedY.get(id)!,
   }));
 
   for (let pass = 0; pass < CLEARING_PASSES; pass++) {

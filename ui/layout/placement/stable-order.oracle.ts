@@ -1,6 +1,7 @@
 /**
- * Sorting helpers for the placement's rows: the same outcome as a stable `Array.prototype.sort` by a numeric key,
- * computed with the typed arrays' native sort, which is several times faster than sorting with a compare function.
+ * Sorting helpers of the plain placement (reference-placement.oracle.ts): the same outcome as a stable
+ * `Array.prototype.sort` by a numeric key, computed with the typed arrays' native sort, which is several times
+ * faster than sorting with a compare function. Only the tests' oracle uses them.
  */
 import { lowerBound } from '../sorting/sorted-search.ts';
 
