@@ -23,7 +23,7 @@ import { type LayoutLink, type LayoutNode, type NodeId } from './graph.ts';
 import { placedNodes } from './positions.ts';
 import { applyStoredOrder, orderToRecord } from './order/stored-order.ts';
 import type { LayoutScore } from './search/score.ts';
-import { BALANCING_SWEEPS, betterBeyondMargin, keepsRememberedOrder, prepareLayout, searchOrders } from './search/layout-search.ts';
+import { BALANCING_SWEEPS, betterBeyondMargin, keepsRememberedOrder, plainSearch, prepareLayout, readsBetter, searchOrders } from './search/layout-search.ts';
 
 export { keepsRememberedOrder, prepareLayout } from './search/layout-search.ts';
 
@@ -34,6 +34,8 @@ export interface LayoutResult {
   readonly ordre: Record<string, NodeId[]>;
   /** The winner's score (for diagnostics and benchmarks). */
   readonly score?: LayoutScore;
+  /** Persons standing between two partners or between twins in the chosen drawing (for diagnostics and tests). */
+  readonly misleading?: number;
 }
 
 export function layoutGenogram(
@@ -43,19 +45,34 @@ export function layoutGenogram(
 ): LayoutResult {
   if (nodes.length === 0) return { places: [], ordre: {} };
   const search = prepareLayout(nodes, links);
-  // The search places every candidate balanced both ways, so that it looks for the order that reads best once
-  // balanced.
+  search.setBalancing(0);
+  // The search as the plain rules run it: from the first order, every candidate placed by the rules alone. The
+  // layout never draws worse than its outcome: what follows replaces it only by an order that reads better.
+  const plain = plainSearch(search);
+  // Then the search again with every candidate balanced both ways, so that it looks for the order that reads best
+  // once balanced. In large documents that second search costs more than a run may take: the plain search's
+  // order is balanced instead.
   search.setBalancing(BALANCING_SWEEPS);
-  let winner = searchOrders(search);
+  const balanced = search.isLarge ? search.evaluate(plain.order, plain) : searchOrders(search);
+  let winner = readsBetter(balanced, plain) ? balanced : plain;
   const rememberedOrder = applyStoredOrder(remembered, search.structure.order);
+  let rememberedKept = false;
   if (rememberedOrder) {
     const kept = search.evaluate(rememberedOrder, winner);
-    if (kept.misleading <= winner.misleading && keepsRememberedOrder(winner.value, kept.value)) winner = kept;
+    rememberedKept = kept.misleading <= winner.misleading && keepsRememberedOrder(winner.value, kept.value);
+    if (rememberedKept) winner = kept;
   }
   // The chosen order as the placement rules alone place it stays unless the balanced placement is better by the
   // margin, so a small family drawn at its best by the rules does not shift by a few units.
   search.setBalancing(0);
-  const plain = search.balanced(search.evaluate(winner.order));
-  if (!betterBeyondMargin(winner, plain)) winner = plain;
-  return { places: placedNodes(nodes, winner.positions), ordre: orderToRecord(winner.order), score: winner.score };
+  const byRules = search.balanced(search.evaluate(winner.order));
+  if (!betterBeyondMargin(winner, byRules)) winner = byRules;
+  // Within that margin the rules' placement may score a little worse than the plain search's own outcome.
+  if (!rememberedKept && readsBetter(plain, winner)) winner = plain;
+  return {
+    places: placedNodes(nodes, winner.positions),
+    ordre: orderToRecord(winner.order),
+    score: winner.score,
+    misleading: winner.misleading,
+  };
 }

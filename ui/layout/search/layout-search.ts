@@ -104,6 +104,21 @@ export class LayoutSearch {
   evaluations = 0;
   /** Sweeps of the two-way balancing given to every placement the search scores (0: the placement as it comes). */
   balancingSweeps = 0;
+  /**
+   * Moves are kept on their score alone, as the plain rules keep them, rather than only when they also mislead no
+   * more (see `isBetter`).
+   */
+  plainRules = false;
+
+  /** Whether a move's candidate is kept over the current best. */
+  accepts(candidate: Evaluation, best: Evaluation): boolean {
+    return this.plainRules ? candidate.value < best.value : isBetter(candidate, best);
+  }
+
+  /** Whether a finished outcome is preferred to another. */
+  prefers(candidate: Evaluation, best: Evaluation): boolean {
+    return this.plainRules ? candidate.value < best.value : readsBetter(candidate, best);
+  }
 
   /** Places every later candidate with (sweeps > 0) or without the two-way balancing. */
   setBalancing(sweeps: number): void {
@@ -241,7 +256,7 @@ export class LayoutSearch {
       const attempt = (next: LayoutOrder) => {
         if (next === best.order) return;
         const candidate = this.evaluate(next, best);
-        if (isBetter(candidate, best)) {
+        if (this.accepts(candidate, best)) {
           best = candidate;
           accepted = true;
         }
@@ -268,7 +283,7 @@ export class LayoutSearch {
         if (next === best.order) continue;
         swaps++;
         const candidate = this.evaluate(next, best);
-        if (readsBetter(candidate, best)) {
+        if (this.prefers(candidate, best)) {
           best = candidate;
           accepted = true;
         }
@@ -282,7 +297,7 @@ export class LayoutSearch {
         const outcome = this.improveOrder(this.evaluate(flanked, best));
         // Swapping partners and putting them on each side are the moves that take persons out from between two
         // partners: they are kept whenever they mislead less.
-        if (readsBetter(outcome, best)) best = outcome;
+        if (this.prefers(outcome, best)) best = outcome;
       }
     }
 
@@ -317,7 +332,7 @@ export class LayoutSearch {
         if (next === best.order) continue;
         spent++;
         const candidate = this.evaluate(next, best);
-        if (isBetter(candidate, best)) {
+        if (this.accepts(candidate, best)) {
           best = candidate;
           accepted = true;
           break;
@@ -388,17 +403,34 @@ export function prepareLayout(nodes: readonly LayoutNode[], links: readonly Layo
   return new LayoutSearch(nodes, links, patientId, generations, structure, beforePositions(nodes));
 }
 
-/** The search of one placement mode: starts, the sibship moves, then the refinements of both branches. */
-export function searchOrders(search: LayoutSearch): Evaluation {
+/**
+ * The search of one placement mode: starts (the sweeps' orders too, unless `sweeps` is false), the sibship moves,
+ * then the refinements of both branches.
+ */
+export function searchOrders(search: LayoutSearch, sweeps = true): Evaluation {
+  const start = (e: Evaluation) => (sweeps ? search.bestStart(e) : e);
   const first = search.evaluate(search.structure.order);
-  const a = search.improveOrder(search.bestStart(first));
+  const a = search.improveOrder(start(first));
   const flanked = flankPartners(first.order, search.moves);
   const flankedStart = flanked === first.order ? null : search.evaluate(flanked, first);
-  const b = flankedStart === null ? null : search.improveOrder(search.bestStart(flankedStart));
+  const b = flankedStart === null ? null : search.improveOrder(start(flankedStart));
   let winner = search.refineOrder(a);
   if (b) {
     const refined = search.refineOrder(b);
-    if (readsBetter(refined, winner)) winner = refined;
+    if (search.prefers(refined, winner)) winner = refined;
   }
   return winner;
+}
+
+/**
+ * The search as the plain rules run it: from the first order (no sweeps), moves kept on their score alone, in
+ * whatever placement mode the search is in.
+ */
+export function plainSearch(search: LayoutSearch): Evaluation {
+  search.plainRules = true;
+  try {
+    return searchOrders(search, false);
+  } finally {
+    search.plainRules = false;
+  }
 }
