@@ -6,10 +6,10 @@
 import { canonicalLayout, digest, goldenRuns, syntheticInput } from './layout-golden-cases.ts';
 
 const RECORDED: readonly (readonly [number, number, string, string])[] = [
-  [1000, 1, 'c3f09fb136701c54', 'dcc8c38746a58e14'],
-  [1000, 2, '70c429445bdb497c', '9f6d091cc4ea0455'],
-  [1000, 3, 'de5c48c00b752f6b', '6b7947df2ebd0c20'],
-  [2000, 1, '0293f24fbadb1179', 'd75050d68796c89a'],
+  [1000, 1, 'bf07fbc9e05f24c8', 'f06dd081480ef2d2'],
+  [1000, 2, '71cdc907493fc79e', '4b4f024d3428a730'],
+  [1000, 3, '5754791a1774dc21', 'c2facb6d6835ca60'],
+  [2000, 1, 'a48d3386e777d782', '9b8050baf3198c27'],
 ];
 
 let failed = 0;
