@@ -10,7 +10,7 @@
  * built unminified), =trace by kind of work (bench/browser/profiling.ts); CANVAS_BENCH_PROFILE_DIR keeps each
  * script profile whole.
  */
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'vite';
@@ -57,8 +57,16 @@ async function buildPage(): Promise<{ out: string; extent: ReturnType<typeof fam
     '<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Banc</title><link rel="stylesheet" href="/page.css"></head>' +
       '<body><div id="racine"></div><script type="module" src="/page.js"></script></body></html>',
   );
-  const family = syntheticFamily(PERSONS, 3) as unknown as GenogramDocument;
-  const laidOut = applyLayoutResult(family, layoutGenogram(family.nodes, family.edges, family.ordreDisposition));
+  // CANVAS_BENCH_FAMILY names a laid-out family file to draw instead (the same drawing from one run to the next
+  // while the layout changes); CANVAS_BENCH_KEEP_FAMILY writes the one drawn.
+  const given = process.env.CANVAS_BENCH_FAMILY;
+  let laidOut: GenogramDocument;
+  if (given) laidOut = JSON.parse(readFileSync(given, 'utf8')) as GenogramDocument;
+  else {
+    const family = syntheticFamily(PERSONS, 3) as unknown as GenogramDocument;
+    laidOut = applyLayoutResult(family, layoutGenogram(family.nodes, family.edges, family.ordreDisposition));
+  }
+  if (process.env.CANVAS_BENCH_KEEP_FAMILY) writeFileSync(process.env.CANVAS_BENCH_KEEP_FAMILY, JSON.stringify(laidOut));
   writeFileSync(join(out, 'family.json'), JSON.stringify(laidOut));
   return { out, extent: familyExtent(laidOut) };
 }
@@ -113,6 +121,7 @@ export async function runCanvasFramesBench(): Promise<void> {
       const profiling = await startProfile(page, process.env.CANVAS_BENCH_PROFILE, process.env.CANVAS_BENCH_PROFILE_DIR);
       const { times: frames, drawn } = await measure(FRAMES);
       await profiling.stop(label.replace(/[^a-z0-9.]+/gi, '-'), console.log);
+      if (process.env.CANVAS_BENCH_FRAMES) console.log(frames.map((t, i) => `${t.toFixed(1)}/${drawn[i]}`).join(' '));
       const median = quantile(frames, 0.5);
       const p95 = quantile(frames, 0.95);
       const worst = Math.max(...frames);

@@ -6,8 +6,8 @@
  * - any other non-empty mode: Chromium's sampling profiler, the functions with the most time of their own and with
  *   the most time under them (build the page unminified for readable names).
  *
- * An empty mode profiles nothing. `folder`, when given, keeps each script profile whole, to open in Chromium's
- * developer tools. `PROFILE_TOP` sets how many lines each table prints (30).
+ * An empty mode profiles nothing. `folder`, when given, keeps each script profile or trace whole, to open in
+ * Chromium's developer tools. `PROFILE_TOP` sets how many lines each table prints (30).
  */
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -21,7 +21,7 @@ const topLines = () => Number(process.env.PROFILE_TOP ?? 30);
 
 export async function startProfile(page: Page, mode: string | undefined, folder?: string): Promise<Profiling> {
   if (!mode) return { stop: async () => undefined };
-  if (mode === 'trace') return startTrace(page);
+  if (mode === 'trace') return startTrace(page, folder);
   const session = await page.context().newCDPSession(page);
   await session.send('Profiler.enable');
   await session.send('Profiler.setSamplingInterval', { interval: 100 });
@@ -63,7 +63,7 @@ export async function startProfile(page: Page, mode: string | undefined, folder?
   };
 }
 
-async function startTrace(page: Page): Promise<Profiling> {
+async function startTrace(page: Page, folder?: string): Promise<Profiling> {
   const session = await page.context().newCDPSession(page);
   const events: { name: string; ph: string; dur?: number; tid: number; pid: number; args?: { name?: string } }[] = [];
   session.on('Tracing.dataCollected', ({ value }) => events.push(...(value as unknown as typeof events)));
@@ -77,6 +77,7 @@ async function startTrace(page: Page): Promise<Profiling> {
       await session.send('Tracing.end');
       await done;
       await session.detach();
+      if (folder) writeFileSync(join(folder, `${label}.trace.json`), JSON.stringify({ traceEvents: events }));
       const main = events.find((event) => event.name === 'thread_name' && event.args?.name === 'CrRendererMain');
       const totals = new Map<string, { micro: number; count: number }>();
       for (const event of events) {

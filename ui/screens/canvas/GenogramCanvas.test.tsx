@@ -283,9 +283,14 @@ describe('the view follows a person it must show', () => {
     await nextFrames(4);
     expect(drawn(container, 'node-8')).toBe(true);
     expect(screen.getByRole('textbox', { name: 'Prénom de la personne' })).toBeTruthy();
-    // Once the naming is over, a person moved away is left where it is.
+    // Once the naming is over, a person moved away is left where it is: the view stays (the selected person is
+    // still drawn, out of view, so that a focus on its symbol is not lost).
+    const view = () => container.querySelector<HTMLElement>('.react-flow__viewport')!.style.transform;
+    const before = view();
     redraw({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', { x: 2800, y: -1600 }), view: { renamingPersonId: null } });
     await nextFrames(4);
+    expect(view()).toBe(before);
+    redraw({ view: { selectedPersonId: null } });
     expect(drawn(container, 'node-8')).toBe(false);
   });
 

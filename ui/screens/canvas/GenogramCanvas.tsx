@@ -17,7 +17,7 @@ import {
   type OnNodeDrag,
 } from '@xyflow/react';
 import '@xyflow/react/dist/base.css';
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent } from 'react';
 import { translate } from '../../i18n/index.ts';
 import { useLocaleRender } from '../kit/use-locale-render.ts';
 import { TOUR_TARGET_ABSENT_EVENT, type GenogramCanvasProps, type NodeMove, type NodeSize, type WorkspaceApi } from '../workspace/contracts.ts';
@@ -25,6 +25,7 @@ import { TOUR_TARGET_EVENT } from '../sheets/Timeline.tsx';
 import { CanvasNodeActionsContext, type CanvasNodeActions } from './canvas-actions.ts';
 import { createFlowConverter, type MeasuredSizes, type RoleNames } from './canvas-elements.ts';
 import { findCanvasElement } from './canvas-dom.ts';
+import { createAreaCuller, nextDrawnArea, viewBox, type Box } from './drawn-area.ts';
 import { personFootprint, viewportShowing } from './keep-in-view.ts';
 import { HouseholdNode } from './HouseholdNode.tsx';
 import type { CanvasFlowNode, RelationFlowEdge } from './node-data.ts';
@@ -78,6 +79,37 @@ function FitIcon() {
   );
 }
 
+/**
+ * The canvas area drawn around the view (drawn-area.ts), following the canvas library's view. Read as an external
+ * store, so a new area is drawn in the same frame as the view step that asks for it.
+ */
+function useDrawnArea(): Box | null {
+  const { viewportStore } = useReactFlowStoreApi();
+  const [store] = useState(() => {
+    let area: Box | null = null;
+    const update = () => {
+      const { transform, width, height } = viewportStore.getState();
+      const view = viewBox(transform, width, height);
+      const next = view ? nextDrawnArea(area, view, transform[2]) : null;
+      if (view ? next === null : area === null) return false;
+      area = next;
+      return true;
+    };
+    update();
+    return {
+      get: () => area,
+      subscribe: (changed: () => void) => {
+        const stop = viewportStore.subscribe(() => {
+          if (update()) changed();
+        });
+        if (update()) changed();
+        return stop;
+      },
+    };
+  });
+  return useSyncExternalStore(store.subscribe, store.get);
+}
+
 function CanvasView({ workspace, children }: GenogramCanvasProps) {
   const locale = useLocaleRender();
   const latest = useRef<WorkspaceApi>(workspace);
@@ -101,6 +133,9 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
     [locale],
   );
   const { nodes, edges } = useMemo(() => convert(workspace.displayed, measured.current as MeasuredSizes, roles), [convert, workspace.displayed, roles]);
+  const area = useDrawnArea();
+  const [cull] = useState(createAreaCuller);
+  const drawn = cull({ nodes, edges }, area);
   const nodeTypeOf = useRef(new Map<string, string | undefined>());
   nodeTypeOf.current = new Map(nodes.map((n) => [n.id, n.type]));
 
@@ -299,8 +334,8 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
     <CanvasNodeActionsContext.Provider value={nodeActions}>
       <div ref={wrapper} className={`dd-canvas${linkMode ? ' dd-canvas--link-mode' : ''}`} tabIndex={-1} onKeyDown={onKeyDown}>
         <ReactFlow<CanvasFlowNode, RelationFlowEdge>
-          nodes={nodes as CanvasFlowNode[]}
-          edges={edges as RelationFlowEdge[]}
+          nodes={drawn.nodes as CanvasFlowNode[]}
+          edges={drawn.edges as RelationFlowEdge[]}
           nodeTypes={nodeTypes}
           edgeTypes={edgeTypes}
           onNodesChange={onNodesChange}
@@ -329,7 +364,6 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
           nodesFocusable
           edgesFocusable
           elevateEdgesOnSelect={false}
-          onlyRenderVisibleElements
           proOptions={PRO_OPTIONS}
           ariaLabelConfig={labels}
         >

@@ -12,23 +12,16 @@ import { NameField } from './NameField.tsx';
 import type { PersonFlowNode } from './node-data.ts';
 import { SvgPrimitives } from './svg-primitives.tsx';
 
-const SIDES = [
-  ['top', Position.Top],
-  ['bottom', Position.Bottom],
-  ['left', Position.Left],
-  ['right', Position.Right],
-] as const;
-
-/** Connection points of a person: each side as source and as target, invisible and never connectable by hand. */
-export function PersonHandles() {
+/**
+ * The canvas library's connection points: one to leave from and one to arrive at, invisible and never connectable by
+ * hand. Lines are drawn from the symbols' anchors (ui/render), never from these points; the library only needs one
+ * of each kind to place a line, and every extra point is one more element to measure when a symbol comes into view.
+ */
+export function ConnectionPoints() {
   return (
     <>
-      {SIDES.map(([id, position]) => (
-        <Handle key={`s-${id}`} id={id} type="source" position={position} isConnectable={false} className="dd-handle" />
-      ))}
-      {SIDES.map(([id, position]) => (
-        <Handle key={`t-${id}`} id={id} type="target" position={position} isConnectable={false} className="dd-handle" />
-      ))}
+      <Handle type="source" position={Position.Bottom} isConnectable={false} className="dd-handle" />
+      <Handle type="target" position={Position.Top} isConnectable={false} className="dd-handle" />
     </>
   );
 }
@@ -61,7 +54,7 @@ function PersonNodeView({ id, data, selected }: NodeProps<PersonFlowNode>) {
       data-estompe={dimmed ? '1' : undefined}
       style={dimmed ? { opacity: PERSON_CARD.dimmedOpacity } : undefined}
     >
-      <PersonHandles />
+      <ConnectionPoints />
       <div className="dd-person__box">
         <svg className="dd-person__symbol" width="60" height="60" viewBox="0 0 60 60" aria-hidden="true" focusable="false">
           <SvgPrimitives primitives={symbol} />
