@@ -51,9 +51,9 @@ export function layoutGenogram(
   const plain = plainSearch(search);
   // Then the search again with every candidate balanced both ways, so that it looks for the order that reads best
   // once balanced. In large documents that second search costs more than a run may take: the plain search's
-  // order is balanced instead.
+  // outcome is balanced instead (see `balancedOutcome`).
   search.setBalancing(BALANCING_SWEEPS);
-  const balanced = search.isLarge ? search.evaluate(plain.order, plain) : searchOrders(search);
+  const balanced = search.isLarge ? search.balancedOutcome(plain) : searchOrders(search);
   let winner = readsBetter(balanced, plain) ? balanced : plain;
   const rememberedOrder = applyStoredOrder(remembered, search.structure.order);
   let rememberedKept = false;
