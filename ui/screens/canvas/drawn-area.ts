@@ -17,9 +17,9 @@ export interface Box {
 }
 
 /** Screen pixels drawn beyond each edge of the view. */
-export const DRAW_AHEAD_PX = 320;
+export const DRAW_AHEAD_PX = 480;
 /** When the view comes this close (screen pixels) to an edge of the drawn area, a new area is drawn. */
-export const REDRAW_WITHIN_PX = 96;
+export const REDRAW_WITHIN_PX = 120;
 /** An area wider or taller than the view by more than this many times the room ahead is drawn anew (zoomed in). */
 const SHRINK_AFTER = 3;
 
