@@ -72,6 +72,18 @@ describe('drawings that read correctly', () => {
     // The couple line reaches the union point from both sides, each half through B.
     expect(faults).toEqual({ ...NO_FAULT, twinsApart: 1, householdIntruders: 1, linesThroughSymbols: 2 });
   });
+  it('counts the dates of a couple cut by the edge of a household frame', () => {
+    //   [ A ] ═ B      A lives in the household, B not; the dates between them cross the frame's right edge
+    const member = (id: string, x: number, household: string) =>
+      ({ ...person(id, { at: { x, y: 0 } }), data: { metadata: { isPatient: id === 'A', pinned: false, identity: { birthDate: '' }, household } } }) as LayoutNode;
+    const drawing = (bx: number) => {
+      const nodes = [member('A', 0, 'Foyer'), member('B', bx, ''), union('u', { x: (bx + 60) / 2 - 12, y: 34 })];
+      const links = [partner('p1', 'A', 'u', 'left', { dateUnion: '1976-04-03' }), partner('p2', 'B', 'u', 'right', { dateUnion: '1976-04-03' })];
+      return countLayoutFaults(nodes, links).labelOverlaps;
+    };
+    expect(drawing(200)).toBeGreaterThan(0);
+    expect(drawing(480)).toBe(0);
+  });
 });
 
 describe('sibling lines along a row', () => {

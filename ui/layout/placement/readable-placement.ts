@@ -15,7 +15,8 @@
  * 3. Household frames. A frame is drawn around the box of its members; a person who is not a member but stands in
  *    that box reads as living under that roof. Such a person, with everything beyond it in its row, is moved out
  *    past the frame's edge on the side away from the members. (A person standing between two members of its own
- *    row cannot be moved out by spacing; the order has to keep the members together.)
+ *    row cannot be moved out by spacing; the order has to keep the members together.) The dates of a couple of
+ *    which one partner lives there and the other not are likewise moved clear of the frame's edge.
  * 4. Separate groups. Family groups joined by no line at all would otherwise stand in one long row. The groups
  *    after the main one (the index patient's, else the first) are laid left to right beside it while the block
  *    stays within a compact width, then on further shelves below, each shelf two rows under the last, so that no
@@ -411,8 +412,41 @@ export class ReadingBasis {
           ids = this.rowSortedByX(row, x);
           this.recentreUnions(positions, ids);
         }
+        if (this.datesOutOfFrame(positions, ids, household.memberSet, left, right)) this.recentreUnions(positions, ids);
       }
     }
+  }
+
+  /**
+   * The dates of a couple of which one partner lives in the household and the other not stand between the two,
+   * where the frame's edge would cut through them: the partner outside, with everything beyond in the row, moves
+   * away until the dates clear the edge. `ids` is the row sorted by x; returns whether something moved.
+   */
+  private datesOutOfFrame(positions: NodePositions, ids: readonly number[], members: ReadonlySet<number>, left: number, right: number): boolean {
+    const { x, y } = positions;
+    let moved = false;
+    for (const c of this.couples) {
+      const [p, q] = c.partners;
+      if (members.has(p) === members.has(q) || y[p] !== y[q] || this.rowOf[p] !== this.rowOf[ids[0]]) continue;
+      const [a, b] = x[p] <= x[q] ? [p, q] : [q, p];
+      // The dates stand centred between the partners' centres, on one line when the gap holds the whole text.
+      const whole = c.raised - 2 * LABEL_PAD;
+      const wrapped = c.level - 2 * LABEL_PAD;
+      const place = ids.indexOf(members.has(a) ? b : a);
+      if (members.has(a)) {
+        // Frame on the left: the dates must start past its right edge, so b moves right to where they do.
+        const farthest = (width: number) => 2 * (right + LABEL_PAD + width / 2 - PERSON_BOX / 2) - x[a];
+        let wanted = farthest(wrapped);
+        if (wanted - x[a] - PERSON_BOX >= c.raised) wanted = farthest(whole);
+        if (wanted > x[b] && this.shiftFrom(positions, ids, place, ids.length - 1, wanted - x[b])) moved = true;
+      } else {
+        const nearest = (width: number) => 2 * (left - LABEL_PAD - width / 2 - PERSON_BOX / 2) - x[b];
+        let wanted = nearest(wrapped);
+        if (x[b] - wanted - PERSON_BOX >= c.raised) wanted = nearest(whole);
+        if (wanted < x[a] && this.shiftFrom(positions, ids, 0, place, wanted - x[a])) moved = true;
+      }
+    }
+    return moved;
   }
 
   /** The top of the persons of a row (null for a row of union points only). */

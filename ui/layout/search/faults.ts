@@ -11,7 +11,7 @@
  * - `stackedCoupleLines`: two couple lines of different couples lying over each other at one height, so that
  *   nobody can tell which marriage is which;
  * - `labelOverlaps`: a text of a line (dates of a couple, a label, the incest mark) drawn over another text, over a
- *   person's symbol or texts, or over a household's title;
+ *   person's symbol or texts, over a household's title, or cut by a household frame's edge;
  * - `linesThroughSymbols`: a line drawn through the symbol of a person who is none of its own persons (a couple
  *   line through a third person, a sibling or emotional line running along a row through others);
  * - `strungGroups`: separate family groups lined up one after another far beyond the width the largest group
@@ -63,6 +63,10 @@ interface Box {
   readonly top: number;
   readonly right: number;
   readonly bottom: number;
+}
+
+function inside(a: Box, b: Box): boolean {
+  return a.left >= b.left && a.right <= b.right && a.top >= b.top && a.bottom <= b.bottom;
 }
 
 function overlaps(a: Box, b: Box): boolean {
@@ -217,7 +221,14 @@ function labelOverlaps(persons: readonly LayoutNode[], drawings: readonly Drawin
   }
   const obstacles: Box[] = persons.map(symbolBox);
   for (const t of personTextBoxes(persons)) obstacles.push(t.box);
-  for (const frame of householdFrames(persons as unknown as GenogramNode[])) {
+  const frames = householdFrames(persons as unknown as GenogramNode[]);
+  const edges: Box[] = frames.map((frame) => ({
+    left: frame.position.x,
+    top: frame.position.y,
+    right: frame.position.x + frame.width,
+    bottom: frame.position.y + frame.height,
+  }));
+  for (const frame of frames) {
     const left = frame.position.x + HOUSEHOLD_FRAME.labelBoxDx;
     const top = frame.position.y + HOUSEHOLD_FRAME.labelBoxDy;
     const width =
@@ -231,6 +242,8 @@ function labelOverlaps(persons: readonly LayoutNode[], drawings: readonly Drawin
       if (labels[i].link !== labels[j].link && overlaps(labels[i].box, labels[j].box)) count++;
     }
     for (const box of obstacles) if (overlaps(labels[i].box, box)) count++;
+    // A frame's edge drawn through a text: partly inside the frame, partly out.
+    for (const frame of edges) if (overlaps(labels[i].box, frame) && !inside(labels[i].box, frame)) count++;
   }
   void linkById;
   return count;
