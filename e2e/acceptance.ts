@@ -123,7 +123,7 @@ export async function startOnHome(run: Run): Promise<void> {
 
 /** The accessible name of the direct line between two persons of the family, in either order. */
 function either(a: string, b: string): RegExp {
-  return new RegExp(`^Lien entre (${a} ${FAMILY.last} et ${b} ${FAMILY.last}|${b} ${FAMILY.last} et ${a} ${FAMILY.last})`);
+  return new RegExp(`(^| )(${a} ${FAMILY.last} (et|envers) ${b} ${FAMILY.last}|${b} ${FAMILY.last} (et|envers) ${a} ${FAMILY.last})`);
 }
 
 // --- 2. A new dossier from nothing, by keyboard alone ---------------------------------------------------------------
@@ -225,7 +225,7 @@ export async function keyboardDossierJourney(run: Run): Promise<void> {
     await app.press('Escape');
     expect(await focusedNodeId(app)).toBe(ids.patient);
     // The direct lines (conflict, abuse, twins) came last: undo until none is left, the divorce undone on the way.
-    const directLines = (state: DrawnState) => Object.values(state.links).filter((name) => /^Lien entre /.test(name));
+    const directLines = (state: DrawnState) => Object.values(state.links).filter((name) => !/^(Lien de couple|Filiation)/.test(name));
     expect(directLines(done)).toHaveLength(3);
     let undone = 0;
     let state = done;

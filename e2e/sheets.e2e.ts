@@ -137,7 +137,7 @@ describe('sheets in Chromium', () => {
     expect((await app.focused()).name).toBe('Frère');
 
     await linkFromSheet(app, 'Louis Martin', 'Lien affectif', 'Fusionnelle');
-    await app.waitFor('button', 'Lien entre Alice Martin et Louis Martin');
+    await app.waitFor('button', 'Relation fusionnelle entre Alice Martin et Louis Martin');
     const fused = (await documentNow()).edges.find((l) => l.data.emotionalType === 'fusionnelle');
     expect(fused).toBeTruthy();
     expect((await app.focused()).name).toBe('+ Relier à une personne du génogramme');
@@ -152,7 +152,7 @@ describe('sheets in Chromium', () => {
     await app.click('button', 'Annuler');
 
     await undo();
-    await app.waitForGone('button', 'Lien entre Alice Martin et Louis Martin');
+    await app.waitForGone('button', 'Relation fusionnelle entre Alice Martin et Louis Martin');
     await undo();
     await app.waitForGone('button', 'Symbole de Louis Martin');
     await app.click('button', 'Fermer la fiche (Échap)');

@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import { setLocale } from '../i18n/index.ts';
 import { describeLinkText, describePerson, isFocusableLink } from './accessible-descriptions.ts';
+import { describeLink, type LinkDescription } from './document-queries.ts';
 import { createPersonNode } from './factories.ts';
 import { child, partner } from './test-helpers.ts';
-import type { Identity, PersonNode } from './types.ts';
+import type { Identity, Link, PersonNode } from './types.ts';
 
 const withIdentity = (identity: Partial<Identity>): PersonNode => {
   const node = createPersonNode('p');
@@ -36,6 +38,45 @@ describe('link description', () => {
     ['three names', { kind: 'direct', names: ['A', 'B', 'C'] }, '', 'Lien entre A, B et C'],
   ])('%s', (_name, description, label, expected) => {
     expect(describeLinkText(description, label)).toBe(expected);
+  });
+
+  type Nature = NonNullable<Extract<LinkDescription, { kind: 'direct' }>['nature']>;
+  const direct = (nature: Partial<Nature>): LinkDescription => ({
+    kind: 'direct',
+    names: ['Ana', 'Ben'],
+    nature: { structural: 'normal', emotional: 'normale', direction: '', ...nature },
+  });
+  it.each<[string, LinkDescription, string]>([
+    ['a conflictual relationship', direct({ emotional: 'conflictuelle' }), 'Relation conflictuelle entre Ana et Ben'],
+    ['a close and conflictual one', direct({ emotional: 'proche-conflictuelle' }), 'Relation proche et conflictuelle entre Ana et Ben'],
+    ['a neutral one', direct({}), 'Relation neutre (non qualifiée) entre Ana et Ben'],
+    ['an abuse from the source', direct({ emotional: 'violence-physique', direction: 'aToB' }), 'Violence physique de Ana envers Ben'],
+    ['an abuse from the target', direct({ emotional: 'violence-sexuelle', direction: 'bToA' }), 'Violence sexuelle de Ben envers Ana'],
+    ['a mutual abuse', direct({ emotional: 'violence-psychologique', direction: 'mutuelle' }), 'Violence psychologique entre Ana et Ben'],
+    ['an abuse without direction', direct({ emotional: 'negligence' }), 'Négligence entre Ana et Ben'],
+    ['identical twins', direct({ structural: 'jumeaux-mono' }), 'Jumeaux / jumelles (monozygotes) : Ana et Ben'],
+    ['siblings, whatever their quality', direct({ structural: 'germain', emotional: 'distante' }), 'Fratrie (frère/sœur) : Ana et Ben'],
+  ])('names %s by its kind', (_name, description, expected) => {
+    expect(describeLinkText(description)).toBe(expected);
+  });
+
+  it('says the kind in English too', () => {
+    setLocale('en');
+    try {
+      expect(describeLinkText(direct({ emotional: 'conflictuelle' }))).toBe('Relationship between Ana and Ben: conflictual');
+      expect(describeLinkText(direct({ emotional: 'violence-physique', direction: 'aToB' }))).toBe('Physical abuse by Ana towards Ben');
+    } finally {
+      setLocale('fr');
+    }
+  });
+});
+
+describe('link kinds read from the document', () => {
+  it('gives a direct link its structure, quality or abuse kind and direction, with the source named first', () => {
+    const ana = withIdentity({ firstName: 'Ana' });
+    const ben = { ...withIdentity({ firstName: 'Ben' }), id: 'q' };
+    const link: Link = { id: 'e1', source: 'q', target: 'p', sourceHandle: 'right', targetHandle: 'left', type: 'relation', data: { structuralType: 'normal', emotionalType: 'violence-physique', direction: 'aToB' } };
+    expect(describeLinkText(describeLink(link, [ana, ben], [link]))).toBe('Violence physique de Ben envers Ana');
   });
 });
 

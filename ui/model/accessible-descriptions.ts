@@ -2,6 +2,7 @@
 import { spokenDate } from '../core/fuzzy-date.ts';
 import { translate } from '../i18n/index.ts';
 import { isDeceased, isPartnerLink, type LinkDescription } from './document-queries.ts';
+import { emotionalTypeLabelKey, isAbuseKind, structuralTypeLabelKey } from './enumeration-labels.ts';
 import type { Link, NodeId, PersonNode } from './types.ts';
 
 const GENDER_KEY: Readonly<Record<string, string>> = { homme: 'homme', femme: 'femme', 'non-binaire': 'nonBinaire' };
@@ -27,6 +28,32 @@ export function spokenList(names: readonly string[]): string {
   return translate('aria.liste.enumeration', { debut: names.slice(0, -1).join(', '), dernier: names[names.length - 1] });
 }
 
+/** Sibling and twin lines are named by what they stand for; the others by their quality or abuse kind. */
+const NAMED_BY_STRUCTURE: ReadonlySet<string> = new Set(['germain', 'jumeaux', 'jumeaux-mono']);
+
+/**
+ * A direct link named by its kind, with the names of the persons it joins: "Relation conflictuelle entre A et B",
+ * "Violence physique de A envers B" (the direction the arrow shows), "Jumeaux / jumelles (monozygotes) : A et B".
+ */
+function directLinkPhrase(description: Extract<LinkDescription, { kind: 'direct' }>): string {
+  const gens = spokenList(description.names);
+  const nature = description.nature;
+  if (!nature) return translate('aria.lien.autre', { gens });
+  if (NAMED_BY_STRUCTURE.has(nature.structural)) {
+    return translate('aria.lien.nature', { nature: translate(structuralTypeLabelKey(nature.structural)), gens });
+  }
+  const label = translate(emotionalTypeLabelKey(nature.emotional));
+  if (isAbuseKind(nature.emotional)) {
+    const [source, target] = description.names;
+    const directed = description.names.length === 2 && (nature.direction === 'aToB' || nature.direction === 'bToA');
+    if (!directed) return translate('aria.lien.maltraitance', { maltraitance: label, gens });
+    const [auteur, victime] = nature.direction === 'aToB' ? [source, target] : [target, source];
+    return translate('aria.lien.maltraitanceSens', { maltraitance: label, auteur, victime });
+  }
+  // The quality's label is a menu entry ("Conflictuelle"); inside the phrase it is written in lower case.
+  return translate('aria.lien.qualite', { qualite: label.toLocaleLowerCase(), gens });
+}
+
 /** The description of a link from its description and the text written on its line. */
 export function describeLinkText(description: LinkDescription, lineLabel?: string | null): string {
   let phrase: string;
@@ -46,7 +73,7 @@ export function describeLinkText(description: LinkDescription, lineLabel?: strin
       break;
     }
     default:
-      phrase = translate('aria.lien.autre', { gens: spokenList(description.names) });
+      phrase = directLinkPhrase(description);
   }
   return lineLabel ? translate('aria.lien.avecLibelle', { phrase, libelle: lineLabel }) : phrase;
 }

@@ -85,7 +85,11 @@ describe('names and link descriptions', () => {
     const { nodes, edges } = coupleWithChildren;
     expect(describeLink(edges[0], nodes, edges)).toEqual({ kind: 'couple', names: ['Jean Martin', 'Marie Durand'] });
     expect(describeLink(edges[1], nodes, edges)).toEqual({ kind: 'filiation', parents: ['Jean Martin', 'Marie Durand'], child: 'Alice Martin' });
-    expect(describeLink(twins.edges[4], twins.nodes, twins.edges)).toEqual({ kind: 'direct', names: ['Léa Moreau', 'Zoé Moreau'] });
+    expect(describeLink(twins.edges[4], twins.nodes, twins.edges)).toEqual({
+      kind: 'direct',
+      names: ['Léa Moreau', 'Zoé Moreau'],
+      nature: { structural: 'jumeaux', emotional: 'normale', direction: '' },
+    });
   });
 
   it('leaves out ends that are not persons', () => {
@@ -93,6 +97,6 @@ describe('names and link descriptions', () => {
     const edges = [partner('e1', 'a', 'u'), child('e2', 'u', 'missing'), direct('e3', 'a', 'u')];
     expect(describeLink(edges[0], nodes, edges)).toEqual({ kind: 'couple', names: ['Ana'] });
     expect(describeLink(edges[1], nodes, edges)).toEqual({ kind: 'filiation', parents: ['Ana'], child: undefined });
-    expect(describeLink(edges[2], nodes, edges)).toEqual({ kind: 'direct', names: ['Ana'] });
+    expect(describeLink(edges[2], nodes, edges)).toEqual({ kind: 'direct', names: ['Ana'], nature: { structural: 'normal', emotional: 'normale', direction: '' } });
   });
 });

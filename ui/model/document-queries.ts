@@ -138,7 +138,13 @@ export function partnerTwinLink(link: Link, links: readonly Link[]): LinkId | un
 export type LinkDescription =
   | { readonly kind: 'couple'; readonly names: readonly string[] }
   | { readonly kind: 'filiation'; readonly parents: readonly string[]; readonly child?: string }
-  | { readonly kind: 'direct'; readonly names: readonly string[] };
+  | {
+      readonly kind: 'direct';
+      /** The source's name first, then the target's. */
+      readonly names: readonly string[];
+      /** What the line stands for; absent, the link is described without its kind. */
+      readonly nature?: { readonly structural: StructuralType; readonly emotional: EmotionalType; readonly direction: Direction };
+    };
 
 function namesOf(ids: readonly NodeId[], nodes: readonly GenogramNode[]): string[] {
   return ids
@@ -157,6 +163,10 @@ export function describeLink(link: Link, nodes: readonly GenogramNode[], links: 
       return { kind: 'filiation', parents: namesOf(parentIdsOfSource(link.source, nodes, links), nodes), child };
     }
     default:
-      return { kind: 'direct', names: namesOf([link.source, link.target], nodes) };
+      return {
+        kind: 'direct',
+        names: namesOf([link.source, link.target], nodes),
+        nature: { structural: structuralTypeOf(link.data), emotional: emotionalTypeOf(link.data), direction: directionOf(link.data) },
+      };
   }
 }

@@ -4,6 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { applyLayoutResult, layoutGenogram } from '../../layout/index.ts';
 import { fixtures } from '../../model/fixtures.ts';
+import { direct } from '../../model/test-helpers.ts';
 import type { GenogramDocument, PersonNode } from '../../model/index.ts';
 import { TOUR_TARGET_ABSENT_EVENT, type CanvasController, type WorkspaceView } from '../workspace/contracts.ts';
 import { testWorkspace, type TestWorkspaceOptions } from '../workspace/test-workspace.ts';
@@ -236,6 +237,29 @@ describe('the canvas itself', () => {
     expect(controller).not.toBeNull();
     act(() => controller!.focusNode(odd));
     expect(document && globalThis.document.activeElement).toBe(card(container, odd));
+  });
+});
+
+describe('lines named by their kind', () => {
+  const withLink = (data: Parameters<typeof direct>[3]): GenogramDocument => ({
+    ...fixtures.coupleWithChildren,
+    edges: [...fixtures.coupleWithChildren.edges, direct('edge-20', 'node-8', 'patient', { structuralType: 'normal', ...data })],
+  });
+
+  it('names a direct line by its quality, or its abuse kind and who acts on whom, and follows a change of kind', async () => {
+    const ws = testWorkspace({ document: withLink({ emotionalType: 'conflictuelle' }), sizes: measuredSizes(fixtures.coupleWithChildren) });
+    const frame = (api: typeof ws.api) => (
+      <div style={{ width: 900, height: 700 }}>
+        <GenogramCanvas workspace={api} />
+      </div>
+    );
+    const { rerender } = render(frame(ws.api));
+    await nextFrames();
+    expect(screen.getByRole('group', { name: 'Relation conflictuelle entre Paul Martin et Alice Martin' })).toBeTruthy();
+    rerender(frame(ws.update({ document: withLink({ emotionalType: 'violence-physique', direction: 'bToA' }) })));
+    await nextFrames();
+    expect(screen.getByRole('group', { name: 'Violence physique de Alice Martin envers Paul Martin' })).toBeTruthy();
+    expect(screen.queryByRole('group', { name: /^Relation conflictuelle/ })).toBeNull();
   });
 });
 

@@ -345,7 +345,9 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
             ? [link.target, ...(partners.get(link.source) ?? [link.source])]
             : [link.source, link.target];
       const label = linkDateLabel(link.data);
-      readings.set(link.id, { head: `${role}\u0003${label}`, label, people });
+      // A direct link is named by its kind too (its structure, quality or abuse kind, and direction).
+      const kind = role === 'direct' ? `\u0003${link.data.structuralType}\u0003${link.data.emotionalType ?? ''}\u0003${link.data.direction ?? ''}` : '';
+      readings.set(link.id, { head: `${role}\u0003${label}${kind}`, label, people });
       for (const id of people) {
         const list = readers.get(id);
         if (list) list.push(link.id);
