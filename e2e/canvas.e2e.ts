@@ -391,6 +391,15 @@ describe('canvas, halo and link mode in Chromium', () => {
        return field.width > 0 && field.top >= pane.top && field.bottom <= pane.bottom && field.left >= pane.left && field.right <= pane.right;`,
     );
     expect(inside).toBe(true);
+    // The new person is selected: its halo is in view too, none of its groups cut by the pane's edges.
+    const haloCut = await app.evaluate<string[]>(
+      `const pane = document.querySelector('.react-flow').getBoundingClientRect();
+       return [...document.querySelectorAll('.dd-halo')].filter((group) => {
+         const r = group.getBoundingClientRect();
+         return r.width > 0 && (r.top < pane.top || r.bottom > pane.bottom || r.left < pane.left || r.right > pane.right);
+       }).map((group) => group.className);`,
+    );
+    expect(haloCut).toEqual([]);
     expect((await app.focused()).name).toBe(WORKSPACE.nameField);
     await app.screenshot('canevas-ajout-hors-champ');
     await app.type('Aïeul');

@@ -26,7 +26,7 @@ import { CanvasNodeActionsContext, type CanvasNodeActions } from './canvas-actio
 import { createFlowConverter, type MeasuredSizes, type RoleNames } from './canvas-elements.ts';
 import { findCanvasElement } from './canvas-dom.ts';
 import { createAreaCuller, nextDrawnArea, viewBox, type Box } from './drawn-area.ts';
-import { personFootprint, viewportShowing } from './keep-in-view.ts';
+import { haloReach, personFootprint, viewportShowing } from './keep-in-view.ts';
 import { HouseholdNode } from './HouseholdNode.tsx';
 import type { CanvasFlowNode, RelationFlowEdge } from './node-data.ts';
 import { PersonNode } from './PersonNode.tsx';
@@ -256,7 +256,10 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
       const root = wrapper.current;
       const position = positionOf.current.get(id);
       if (!root || !position || root.clientWidth === 0 || root.clientHeight === 0) return false;
-      const next = viewportShowing(personFootprint(position), flow.getViewport(), root.clientWidth, root.clientHeight);
+      const viewport = flow.getViewport();
+      // A selected person shows its halo around it: the halo is brought into view with the symbol.
+      const reach = latest.current.view.selectedPersonId === id ? haloReach(viewport.zoom) : undefined;
+      const next = viewportShowing(personFootprint(position), viewport, root.clientWidth, root.clientHeight, undefined, reach);
       if (next) void flow.setViewport(next, { duration: followDuration() });
       return true;
     },

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { VIEW_MARGIN, viewportShowing, type CanvasBox, type Viewport } from './keep-in-view.ts';
+import { haloReach, VIEW_MARGIN, viewportShowing, type CanvasBox, type Viewport } from './keep-in-view.ts';
 
 const PANE = { width: 800, height: 600 };
 const box = (x: number, y: number, width = 84, height = 118): CanvasBox => ({ x, y, width, height });
@@ -18,5 +18,19 @@ describe('the pan that shows a box whole', () => {
 
   it('aligns a box larger than the pane on its top-left corner', () => {
     expect(show(box(0, 0, 2000, 2000), { x: 500, y: 500, zoom: 1 })).toEqual({ x: 0, y: 0, zoom: 1 });
+  });
+
+  it.each([0.5, 1, 2])('leaves room for the halo of a selected person, in screen pixels, at zoom %s', (zoom) => {
+    const reach = haloReach(zoom);
+    expect(Math.min(reach.top, reach.left, reach.right, reach.bottom)).toBeGreaterThanOrEqual(0);
+    // A person just inside the top edge: its footprint is in view, its halo's top groups are not.
+    const viewport = { x: 300, y: VIEW_MARGIN, zoom };
+    const person = box(0, 0, 84, 118);
+    expect(show(person, viewport)).toBeNull();
+    const moved = viewportShowing(person, viewport, PANE.width, PANE.height, VIEW_MARGIN, reach);
+    expect(moved).toEqual({ x: 300, y: viewport.y + reach.top, zoom });
+    // Beside the left edge, the partner button needs room too.
+    const left = viewportShowing(box(-300 / zoom, 200), { x: 0, y: 0, zoom }, PANE.width, PANE.height, VIEW_MARGIN, reach)!;
+    expect(left.x).toBeCloseTo(300 + VIEW_MARGIN + reach.left);
   });
 });
