@@ -338,6 +338,45 @@ describe('canvas, halo and link mode in Chromium', () => {
     await page.close();
   });
 
+  it('keeps the halo off the symbols, dates and names of close neighbours at half zoom', async () => {
+    const { page, app } = await openPage('famille=exemple');
+    mkdirSync(SCREENS, { recursive: true });
+    // Partners side by side, and a woman between her two partners: at half zoom the side buttons would cover them.
+    for (const firstName of ['Paul', 'Alice', 'Léa', 'Marie']) {
+      const { id } = await personNamed(page, firstName);
+      await page.evaluate(([node]) => (window as unknown as { canvasHarness: { centreOn(id: string, zoom: number): boolean } }).canvasHarness.centreOn(node, 0.5), [id] as const);
+      await page.waitForSelector(`.react-flow__node-genogram[data-id="${id}"]`);
+      await clickSymbol(app, id);
+      await app.waitFor('toolbar', CANVAS.actions);
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      const covered = await page.evaluate((node) => {
+        const parts = [...document.querySelectorAll('.react-flow__node-genogram')]
+          .filter((card) => card.getAttribute('data-id') !== node)
+          .flatMap((card) => [...card.querySelectorAll('.dd-person__symbol, .dd-person__date, .dd-person__name')]);
+        const groups = [...document.querySelectorAll('.dd-halo button, .dd-halo [role="toolbar"]')];
+        const found: string[] = [];
+        for (const part of parts) {
+          const a = part.getBoundingClientRect();
+          for (const group of groups) {
+            const b = group.getBoundingClientRect();
+            const apart = a.right <= b.left + 0.5 || b.right <= a.left + 0.5 || a.bottom <= b.top + 0.5 || b.bottom <= a.top + 0.5;
+            const who = part.closest('.react-flow__node')?.getAttribute('aria-label')?.split(',')[0];
+            if (!apart) found.push(`${who} ${part.getAttribute('class')} under ${group.getAttribute('aria-label') ?? group.textContent}`);
+          }
+        }
+        return found;
+      }, id);
+      const box = await page.locator(`.react-flow__node-genogram[data-id="${id}"]`).boundingBox();
+      await page.screenshot({
+        path: join(SCREENS, `halo-voisins-${firstName}-zoom-0.5.png`),
+        clip: { x: Math.max(0, box!.x - 260), y: Math.max(0, box!.y - 160), width: box!.width + 520, height: box!.height + 260 },
+      });
+      expect(covered, firstName).toEqual([]);
+    }
+    expect((app as unknown as { errors: string[] }).errors).toEqual([]);
+    await page.close();
+  });
+
   it('shows the example family on the canvas beside its printed document', async () => {
     const { page, app } = await openPage('famille=exemple&comparer=1');
     // Wide enough for the whole family on the canvas half at the least zoom (0.5).

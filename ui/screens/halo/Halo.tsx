@@ -4,7 +4,7 @@
 // and screen readers: they are marked `aria-disabled`, carry their reason as their description, and ignore
 // activation.
 import { NodeToolbar, Position, useOptionsStore, useViewport } from '@xyflow/react';
-import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent, type ReactNode, type SyntheticEvent } from 'react';
+import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode, type SyntheticEvent } from 'react';
 import { anonymiseDocument, flattenLayers } from '../../analysis/index.ts';
 import { displayName } from '../../core/person-labels.ts';
 import { translate } from '../../i18n/index.ts';
@@ -21,10 +21,10 @@ import {
   type RelativeGuardResult,
   type RelativeKind,
 } from '../../model/index.ts';
-import { focusCanvasNode } from '../canvas/canvas-dom.ts';
+import { findCanvasElement, focusCanvasNode } from '../canvas/canvas-dom.ts';
 import { useLocaleRender } from '../kit/use-locale-render.ts';
 import type { DisplayedPerson, HaloProps, PendingLink, WorkspaceApi } from '../workspace/contracts.ts';
-import { haloPlacement } from './halo-placement.ts';
+import { groupsClearOfNeighbours, haloPlacement, type GroupShift, type MovableGroup, type ScreenRect } from './halo-placement.ts';
 import { BinIcon, LayersIcon, LinkIcon, PadlockIcon, PencilIcon, PlusIcon, SheetIcon } from './halo-icons.tsx';
 import './halo.css';
 
@@ -198,6 +198,48 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
   );
 }
 
+// --- Clear of the neighbours -----------------------------------------------------------------------------------
+
+/** How far from the selected symbol (screen pixels) another person's drawing can meet a halo group. */
+const NEIGHBOUR_REACH = 260;
+
+/** What the other persons near the selected one draw on screen: symbols, dates, names and event letters. */
+function neighbourRects(root: ParentNode, personId: string, around: DOMRect): ScreenRect[] {
+  const rects: ScreenRect[] = [];
+  for (const node of root.querySelectorAll('.react-flow__node-genogram')) {
+    if (node.getAttribute('data-id') === personId) continue;
+    const box = node.getBoundingClientRect();
+    if (
+      box.right < around.left - NEIGHBOUR_REACH ||
+      box.left > around.right + NEIGHBOUR_REACH ||
+      box.bottom < around.top - NEIGHBOUR_REACH ||
+      box.top > around.bottom + NEIGHBOUR_REACH
+    ) {
+      continue;
+    }
+    for (const part of node.querySelectorAll('.dd-person__symbol, .dd-person__date, .dd-person__name, .dd-person__badges')) {
+      const r = part.getBoundingClientRect();
+      if (r.width > 0 && r.height > 0) rects.push({ left: r.left, top: r.top, width: r.width, height: r.height });
+    }
+  }
+  return rects;
+}
+
+type Shifts = Partial<Record<MovableGroup, GroupShift>>;
+
+/** A group moved from its usual place, and a group beside the symbol centred on it. */
+function groupTransform(shift: GroupShift | undefined, symbolMiddle: number | null): { transform: string } | undefined {
+  const parts: string[] = [];
+  if (shift && (shift.dx !== 0 || shift.dy !== 0)) parts.push(`translate(${shift.dx}px, ${shift.dy}px)`);
+  if (symbolMiddle !== null) parts.push(`translateY(calc(${symbolMiddle}px - 50%))`);
+  return parts.length > 0 ? { transform: parts.join(' ') } : undefined;
+}
+
+function sameShifts(a: Shifts, b: Shifts): boolean {
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)] as MovableGroup[]);
+  return [...keys].every((k) => Math.abs((a[k]?.dx ?? 0) - (b[k]?.dx ?? 0)) < 0.5 && Math.abs((a[k]?.dy ?? 0) - (b[k]?.dy ?? 0)) < 0.5);
+}
+
 // --- The halo ------------------------------------------------------------------------------------------------------
 
 export function Halo({ workspace }: HaloProps) {
@@ -258,6 +300,28 @@ function PersonHalo({ workspace, person, focusRequest, onFocusTaken }: PersonHal
 
   // The top groups stand clear of the labels drawn above the symbol; the side groups face the symbol itself.
   const place = useMemo(() => haloPlacement(person, zoom), [person, zoom]);
+
+  // Groups that would hide a neighbour's symbol or name move where there is room (halo-placement.ts). Measured on
+  // screen: the groups keep their size at every zoom while the family scales. Left alone while a list is open, so
+  // that an open menu does not jump away from its button.
+  const [shifts, setShifts] = useState<Shifts>({});
+  const groupElements = useRef(new Map<HaloGroup, HTMLDivElement | null>());
+  const shownKey = [...shown].join(' ');
+  useLayoutEffect(() => {
+    const root = canvasRoot();
+    const symbol = root ? findCanvasElement(root, '.react-flow__node', personId)?.querySelector('.dd-person__symbol') : null;
+    if (!root || !symbol || anyOpen) return;
+    const around = symbol.getBoundingClientRect();
+    const usual: Partial<Record<HaloGroup, ScreenRect>> = {};
+    for (const [name, element] of groupElements.current) {
+      const r = element?.getBoundingClientRect();
+      if (!r || r.width === 0 || !shown.has(name)) continue;
+      const shift = shifts[name as MovableGroup];
+      usual[name] = { left: r.left - (shift?.dx ?? 0), top: r.top - (shift?.dy ?? 0), width: r.width, height: r.height };
+    }
+    const next = groupsClearOfNeighbours(usual, neighbourRects(root, personId, around));
+    if (!sameShifts(next, shifts)) setShifts(next);
+  }, [zoom, person, shownKey, anyOpen, workspace.displayed, domNode]);
 
   // A person selected from the keyboard hands the focus to the halo's first button.
   useEffect(() => {
@@ -477,8 +541,9 @@ function PersonHalo({ workspace, person, focusRequest, onFocusTaken }: PersonHal
         className={`dd-halo dd-halo--${name} nodrag nopan nowheel`}
       >
         <div
+          ref={(element) => void groupElements.current.set(name, element)}
           className={`dd-halo__group${beside ? ' dd-halo__group--beside' : ''}`}
-          style={beside ? { transform: `translateY(calc(${place.symbolMiddle}px - 50%))` } : undefined}
+          style={groupTransform(shifts[name as MovableGroup], beside ? place.symbolMiddle : null)}
           {...shield}
           onKeyDown={onKeyDown}
           data-halo-menu={anyOpen ? 'ouvert' : undefined}
