@@ -9,6 +9,9 @@ import type { LayoutLink, LayoutNode } from '../ui/layout/graph.ts';
 import { isFiliationLink, isPartnerLink } from '../ui/layout/graph.ts';
 import { layoutGenogram } from '../ui/layout/layout-genogram.ts';
 import { type LayoutFaults, countLayoutFaults, totalFaults } from '../ui/layout/search/faults.ts';
+import { buildExampleFamily } from '../ui/analysis/example-family.ts';
+import { CLINICAL_FIXTURES } from '../ui/layout/clinical-fixtures.ts';
+import { sampleFamily } from '../ui/render/sample-family.ts';
 import { type SyntheticFamily, syntheticFamily } from './synthetic-family.ts';
 
 export const LAYOUT_SIZES = [50, 100, 200, 1000, 2000] as const;
@@ -195,6 +198,26 @@ export function runLayoutBench(print: (line: string) => void = console.log): Lay
     lines.push(line);
     print(formatLayoutLine(line));
   }
+  // The families a clinician meets first (the example dossier, the sample of the legend) and the hand-drawn clinical
+  // fixtures: each must draw without a misleading reading.
+  const families: [string, { nodes: readonly LayoutNode[]; links: readonly LayoutLink[] }][] = [
+    ['example family', (() => { const d = buildExampleFamily(); return { nodes: d.nodes, links: d.edges }; })()],
+    ['sample family', (() => { const d = sampleFamily(); return { nodes: d.nodes as unknown as LayoutNode[], links: d.links as unknown as LayoutLink[] }; })()],
+    ...CLINICAL_FIXTURES.map((f): [string, { nodes: readonly LayoutNode[]; links: readonly LayoutLink[] }] => {
+      const d = f.build();
+      return [f.name, { nodes: d.nodes, links: d.edges }];
+    }),
+  ];
+  for (const [name, family] of families) {
+    const result = layoutGenogram(family.nodes, family.links);
+    print(`layout readings, ${name}: crossings ${crossings(result.places, family.links)} | faults ${faultText(countLayoutFaults(result.places, family.links))} (target 0)`);
+  }
+  const crossingTarget = (l: LayoutBenchLine) =>
+    l.dotCrossings === null ? 'n/a' : l.persons <= 210 ? (l.layoutCrossings < l.dotCrossings ? 'met' : 'missed') : l.layoutCrossings <= 2 * l.dotCrossings ? 'met' : 'missed';
+  print(
+    `layout crossings: ${lines.map((l) => `${l.persons}: ${l.layoutCrossings} vs dot ${l.dotCrossings ?? '–'} (${crossingTarget(l)})`).join('; ')}` +
+      ' (targets: fewer than dot up to 201 persons, within 2× of dot beyond)',
+  );
   const at = (n: number) => lines.find((l) => l.persons >= n * 0.95 && l.persons <= n * 1.05);
   const small = at(100);
   const big = at(2000);
