@@ -318,6 +318,39 @@ describe('the view follows a person it must show', () => {
     expect(drawn(container, 'node-8')).toBe(false);
   });
 
+  it('pans to a symbol drawn beyond the view before it takes the focus, the canvas frame never scrolled', async () => {
+    reduceMotion();
+    let controller: CanvasController | null = null;
+    const ws = testWorkspace({
+      document: fixtures.coupleWithChildren,
+      sizes: measuredSizes(fixtures.coupleWithChildren),
+      ops: { registerCanvas: (c: CanvasController) => ((controller = c), () => undefined) },
+    });
+    const frame = (api: typeof ws.api) => (
+      <div style={{ width: 900, height: 700 }}>
+        <GenogramCanvas workspace={api} />
+      </div>
+    );
+    const { container, rerender } = render(frame(ws.api));
+    await nextFrames();
+    const transform = () => container.querySelector<HTMLElement>('.react-flow__viewport')!.style.transform;
+    const [tx, , zoom] = /translate\(([-\d.]+)px,\s*([-\d.]+)px\) scale\(([-\d.]+)\)/.exec(transform())!.slice(1).map(Number);
+    // Paul moved 150 screen pixels past the right edge of the 1600-pixel pane: drawn (the drawn area reaches beyond
+    // the view), but out of view.
+    const placed = laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', { x: 0, y: 0 });
+    const paul = placed.nodes.find((n) => n.id === 'node-8')!;
+    const by = { x: (1600 + 150 - tx) / zoom - paul.position.x, y: 0 };
+    rerender(frame(ws.update({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', by) })));
+    await nextFrames();
+    expect(drawn(container, 'node-8')).toBe(true);
+    const before = transform();
+    act(() => controller!.focusNode('node-8'));
+    await nextFrames();
+    expect(document.activeElement).toBe(card(container, 'node-8'));
+    expect(transform()).not.toBe(before);
+    expect(container.querySelector('.react-flow')!.scrollLeft).toBe(0);
+  });
+
   it('centres the patient when the guided tour looks for it outside the view, and only for the patient', async () => {
     const { container, redraw } = await drawnAndFitted();
     redraw({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'patient', { x: 0, y: 3000 }) });

@@ -17,7 +17,7 @@ import {
   type OnNodeDrag,
 } from '@xyflow/react';
 import '@xyflow/react/dist/base.css';
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type FocusEvent, type KeyboardEvent, type MouseEvent } from 'react';
 import { translate } from '../../i18n/index.ts';
 import { useLocaleRender } from '../kit/use-locale-render.ts';
 import { TOUR_TARGET_ABSENT_EVENT, type GenogramCanvasProps, type NodeMove, type NodeSize, type WorkspaceApi } from '../workspace/contracts.ts';
@@ -313,7 +313,10 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
       const root = wrapper.current;
       const element = root ? findCanvasElement(root, '.react-flow__node', id) : null;
       if (element instanceof HTMLElement) {
-        element.focus();
+        // Drawn (the drawn area reaches beyond the view) but perhaps out of view: the view pans to it, never the
+        // browser's scrolling of the canvas, which would shift the whole drawing off its place.
+        if (framesLeft === FOCUS_FRAMES) keepInView(id);
+        element.focus({ preventScroll: true });
         return;
       }
       if (framesLeft === FOCUS_FRAMES) {
@@ -328,14 +331,35 @@ function CanvasView({ workspace, children }: GenogramCanvasProps) {
       focusNode: (id) => focusNode(id),
       fitView: () => void fitAll(300),
     });
-  }, [flow, fitAll]);
+  }, [flow, fitAll, keepInView]);
+
+  // A symbol reached by the keyboard (Tab) out of view is brought into view by a pan; the browser would otherwise
+  // scroll the canvas's frame to it and shift the drawing off its place, which is undone if it happens anyway.
+  const onFocus = useCallback(
+    (event: FocusEvent<HTMLDivElement>) => {
+      const target = event.target as Element;
+      const node = target.classList?.contains('react-flow__node') ? target : null;
+      const id = node?.getAttribute('data-id');
+      if (id && node!.matches(':focus-visible')) keepInView(id);
+    },
+    [keepInView],
+  );
+  useEffect(() => {
+    const frame = wrapper.current?.querySelector('.react-flow');
+    if (!frame) return undefined;
+    const unscroll = () => {
+      if (frame.scrollTop !== 0 || frame.scrollLeft !== 0) frame.scrollTo(0, 0);
+    };
+    frame.addEventListener('scroll', unscroll);
+    return () => frame.removeEventListener('scroll', unscroll);
+  }, []);
 
   const labels = useMemo(ariaLabels, [locale]);
   const linkMode = workspace.view.pendingLink !== null;
 
   return (
     <CanvasNodeActionsContext.Provider value={nodeActions}>
-      <div ref={wrapper} className={`dd-canvas${linkMode ? ' dd-canvas--link-mode' : ''}`} tabIndex={-1} onKeyDown={onKeyDown}>
+      <div ref={wrapper} className={`dd-canvas${linkMode ? ' dd-canvas--link-mode' : ''}`} tabIndex={-1} onKeyDown={onKeyDown} onFocus={onFocus}>
         <ReactFlow<CanvasFlowNode, RelationFlowEdge>
           nodes={drawn.nodes as CanvasFlowNode[]}
           edges={drawn.edges as RelationFlowEdge[]}

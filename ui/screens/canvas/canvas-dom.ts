@@ -13,6 +13,7 @@ export function findCanvasElement(root: ParentNode, kind: string, id: string): E
 export function focusCanvasNode(root: ParentNode, id: string): boolean {
   const element = findCanvasElement(root, '.react-flow__node', id);
   if (!(element instanceof HTMLElement) && !(element instanceof SVGElement)) return false;
-  element.focus();
+  // The canvas pans to what it shows; the browser's scrolling of the canvas's frame would shift the drawing.
+  element.focus({ preventScroll: true });
   return true;
 }
