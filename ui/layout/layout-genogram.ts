@@ -50,10 +50,10 @@ export function layoutGenogram(
   // layout never draws worse than its outcome: what follows replaces it only by an order that reads better.
   const plain = plainSearch(search);
   // Then the search again with every candidate balanced both ways, so that it looks for the order that reads best
-  // once balanced. In large documents that second search costs more than a run may take: the plain search's
-  // outcome is balanced instead (see `balancedOutcome`).
+  // once balanced. In the largest documents that second search costs more than a run may take: the plain search's
+  // outcome is balanced instead.
   search.setBalancing(BALANCING_SWEEPS);
-  const balanced = search.isLarge ? search.balancedOutcome(plain) : searchOrders(search);
+  const balanced = search.searchesBalanced ? searchOrders(search) : search.evaluate(plain.order, plain);
   let winner = readsBetter(balanced, plain) ? balanced : plain;
   const rememberedOrder = applyStoredOrder(remembered, search.structure.order);
   let rememberedKept = false;

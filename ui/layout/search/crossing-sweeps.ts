@@ -20,8 +20,7 @@
  * rest of its row is ordered around it.
  *
  * Each sweep yields a whole order; the search places and scores it like any other candidate and keeps it only when
- * it is better. Large documents, where a placement per sweep costs too much, repeat the sweeps and have only the
- * order whose children's lines cross least (as the sweeps' own coordinates draw them) placed and scored.
+ * it is better.
  */
 import type { NodeId } from '../graph.ts';
 import type { LayoutOrder } from '../order/layout-order.ts';
@@ -202,97 +201,4 @@ function transpose(units: Unit[], x: ReadonlyMap<NodeId, number>, ctx: MoveConte
     }
     if (!improved) break;
   }
-}
-
-/**
- * Sweeps repeated down and up the generations from `order`, the order kept being the one whose children's lines
- * cross least, as the sweeps see them: each line from its parents' x to its child's x, the nodes standing where the
- * sweeps moved them. One placement per candidate would cost far more than these counts, so the search places only
- * the order kept. Returns `order` itself when no sweep lowers the count.
- */
-export function leastCrossingSweeps(
-  order: LayoutOrder,
-  xOf: (id: NodeId) => number | undefined,
-  ctx: MoveContext,
-  rounds: number,
-  measure: SweepMeasure,
-): LayoutOrder {
-  const x = new Map<NodeId, number>();
-  const generationOf = new Map<NodeId, number>();
-  for (const [generation, row] of order) {
-    for (const id of row) {
-      generationOf.set(id, generation);
-      const value = xOf(id);
-      if (value !== undefined && Number.isFinite(value)) x.set(id, value);
-    }
-  }
-  let best = order;
-  let least = childLineCrossings(x, generationOf, ctx);
-  let current = order;
-  for (let round = 0; round < rounds && least > 0; round++) {
-    for (const direction of ['down', 'up'] as const) {
-      const next = sweep(current, x, ctx, direction, measure);
-      if (next === current) continue;
-      current = next;
-      const count = childLineCrossings(x, generationOf, ctx);
-      if (count < least) {
-        least = count;
-        best = current;
-      }
-    }
-  }
-  return best;
-}
-
-/** Crossings between children's lines drawn straight from each source's x to its child's x, row pair by row pair. */
-function childLineCrossings(x: ReadonlyMap<NodeId, number>, generationOf: ReadonlyMap<NodeId, number>, ctx: MoveContext): number {
-  const byRow = new Map<number, [number, number][]>();
-  for (const [source, children] of ctx.structure.childrenByUnion) {
-    const from = x.get(source);
-    const generation = generationOf.get(source);
-    if (from === undefined || generation === undefined) continue;
-    const list = byRow.get(generation) ?? [];
-    for (const child of children) {
-      const to = x.get(child);
-      if (to !== undefined) list.push([from, to]);
-    }
-    byRow.set(generation, list);
-  }
-  let count = 0;
-  for (const lines of byRow.values()) {
-    lines.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
-    count += inversions(lines.map((l) => l[1]));
-  }
-  return count;
-}
-
-/** Pairs i < j with ends[i] > ends[j], by merge sort. */
-function inversions(ends: number[]): number {
-  const n = ends.length;
-  if (n < 2) return 0;
-  let index = Array.from({ length: n }, (_, i) => i);
-  let scratch = new Array<number>(n);
-  let count = 0;
-  for (let width = 1; width < n; width *= 2) {
-    for (let lo = 0; lo < n; lo += 2 * width) {
-      const mid = Math.min(lo + width, n);
-      const hi = Math.min(lo + 2 * width, n);
-      let i = lo;
-      let j = mid;
-      let k = lo;
-      while (i < mid && j < hi) {
-        if (ends[index[i]] <= ends[index[j]]) scratch[k++] = index[i++];
-        else {
-          // Every line left in the left half starts before line j (lines of one start are sorted by their end,
-          // so never counted) and ends after it: they cross.
-          count += mid - i;
-          scratch[k++] = index[j++];
-        }
-      }
-      while (i < mid) scratch[k++] = index[i++];
-      while (j < hi) scratch[k++] = index[j++];
-    }
-    [index, scratch] = [scratch, index];
-  }
-  return count;
 }

@@ -51,7 +51,7 @@ import {
 } from './score.ts';
 import { type TwinBasis, keepTwinsTogether, twinBasis } from '../order/readable-order.ts';
 import { ReadingBasis } from '../placement/readable-placement.ts';
-import { type SweepDirection, type SweepMeasure, leastCrossingSweeps, sweepOrders } from './crossing-sweeps.ts';
+import { type SweepDirection, type SweepMeasure, sweepOrders } from './crossing-sweeps.ts';
 
 export const IMPROVEMENT_SWEEPS = 3;
 export const SIBSHIP_MOVES_PER_SWEEP = 4;
@@ -66,10 +66,11 @@ export const LARGE_DOCUMENT = 120;
 /** Sweeps over the generations made from the first order, each one evaluated as a possible start. */
 export const START_SWEEPS: readonly SweepDirection[] = ['down', 'up'];
 export const START_MEASURES: readonly SweepMeasure[] = ['mean', 'median'];
-/** Large documents up to this many persons try the orders of repeated sweeps from the plain search's outcome. */
-export const SWEPT_DOCUMENT = 400;
-/** Rounds (one sweep down, one up) of those sweeps. */
-export const LEAST_CROSSING_ROUNDS = 3;
+/**
+ * Documents up to this many persons are searched a second time with every candidate balanced; larger ones have the
+ * plain search's outcome balanced instead, since a second search would double a run.
+ */
+export const BALANCED_SEARCH_LIMIT = 400;
 /** A new order must beat the remembered one by at least this. */
 export const REMEMBERED_ORDER_MARGIN = 1;
 /** Sweeps of the two-way balancing over the rows, for each candidate placement. */
@@ -205,6 +206,11 @@ export class LayoutSearch {
     return isBetter(candidate, e) ? candidate : e;
   }
 
+  /** Whether a second search, with every candidate balanced, fits in a run. */
+  get searchesBalanced(): boolean {
+    return this.personCount <= BALANCED_SEARCH_LIMIT;
+  }
+
   /** Whether the document gets the smaller budgets of large documents. */
   get isLarge(): boolean {
     return this.personCount > LARGE_DOCUMENT;
@@ -248,24 +254,6 @@ export class LayoutSearch {
         from = candidate;
         if (isBetter(candidate, best)) best = candidate;
       }
-    }
-    return best;
-  }
-
-  /**
-   * What a large document gets instead of a second search: the plain search's outcome balanced, or, in documents
-   * up to a few hundred persons, the order that sweeps repeated from it find to cross least, when that reads
-   * better. Beyond that size the sweeps' orders have scored worse on the bench families, and each costs a placement.
-   */
-  balancedOutcome(plain: Evaluation): Evaluation {
-    let best = this.evaluate(plain.order, plain);
-    if (this.personCount > SWEPT_DOCUMENT) return best;
-    const xOf = xLookup(this.nodes, best.positions);
-    for (const measure of START_MEASURES) {
-      const next = leastCrossingSweeps(plain.order, xOf, this.moves, LEAST_CROSSING_ROUNDS, measure);
-      if (next === plain.order) continue;
-      const candidate = this.evaluate(next, best);
-      if (isBetter(candidate, best)) best = candidate;
     }
     return best;
   }
