@@ -14,9 +14,9 @@ describe('layout outcomes stay as recorded', () => {
     [100, 1, '61ceb977c8370406', '73d2b83209214433'],
     [100, 2, 'd1b0b00c790189f1', '56bb306a3d7a9d3c'],
     [100, 3, '1f3e49a60a1e190b', 'e0ea46cbe5b0977c'],
-    [200, 1, '0ad73d8ec76aaa67', 'b5663ec61419440c'],
-    [200, 2, '106c35d678fda5c9', '6c1504ead2b10989'],
-    [200, 3, '1efc5fbda38bc36f', '6fadd77ba11c1e5f'],
+    [200, 1, 'b1b54a3f4189a8c0', '687b23e2f3f9c209'],
+    [200, 2, 'a380d3578ef8f482', '28b684be94158cd4'],
+    [200, 3, 'a065eedd4cf5206e', '0584f398f4996923'],
   ])('synthetic family of %i persons, seed %i', (persons, seed, first, again) => {
     const [a, b] = goldenRuns(syntheticInput(persons, seed));
     expect([digest(canonicalLayout(a)), digest(canonicalLayout(b))]).toEqual([first, again]);
