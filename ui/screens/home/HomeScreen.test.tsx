@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { translate } from '../../i18n/index.ts';
 import { SETTING, type PatientSummary } from '../../storage/index.ts';
 import { fakeRecord, fakeServices, FAKE_RECOVERY_CODE, FAKE_START_TIME, type FakeServices } from '../test-support/fake-services.ts';
-import { renderWithServices } from '../test-support/render.tsx';
+import { renderWithServices, shownText } from '../test-support/render.tsx';
 import { HomeScreen, WELCOME_SEEN_KEY, welcomeSeen } from './HomeScreen.tsx';
 
 const DAY = 86_400_000;
@@ -244,9 +244,9 @@ describe('recovery-code test', () => {
     expect(verify.disabled).toBe(true);
     await user.type(field, 'AAAAA-BBBBB');
     await user.click(verify);
-    expect(await within(section).findByText(translate('secours.mauvais'))).toBeTruthy();
+    expect(await within(section).findByText(shownText('secours.mauvais'))).toBeTruthy();
     await user.type(field, 'X');
-    expect(within(section).queryByText(translate('secours.mauvais'))).toBeNull();
+    expect(within(section).queryByText(shownText('secours.mauvais'))).toBeNull();
     await user.clear(field);
     await user.type(field, FAKE_RECOVERY_CODE.toLowerCase());
     await user.click(verify);

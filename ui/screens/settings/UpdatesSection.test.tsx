@@ -5,6 +5,7 @@ import { describe, expect, it } from 'vitest';
 import { translate } from '../../i18n/index.ts';
 import { createUpdateController } from '../../platform/update-steps.ts';
 import type { OfferedUpdate } from '../../platform/updater.ts';
+import { shownText } from '../test-support/render.tsx';
 import { UpdatesSection } from './UpdatesSection.tsx';
 
 function offered(version: string, install: () => Promise<void> = async () => undefined): OfferedUpdate {
@@ -37,7 +38,7 @@ describe('updates in the desktop shell', () => {
       checks++;
       return null;
     });
-    expect(await screen.findByText(translate('reglages.maj.parCourriel'))).toBeTruthy();
+    expect(await screen.findByText(shownText('reglages.maj.parCourriel'))).toBeTruthy();
     expect(screen.getByText(translate('reglages.maj.corps', { version: '0.14.1' }))).toBeTruthy();
     expect(screen.queryByRole('button')).toBeNull();
     expect(checks).toBe(0);

@@ -3,6 +3,7 @@
 import { render, type RenderOptions, type RenderResult } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import type { ReactElement, ReactNode } from 'react';
+import { translate, type TextParams } from '../../i18n/index.ts';
 import { AppFrame } from '../root/AppFrame.tsx';
 import { LockHooks } from '../root/lock-hooks.ts';
 import type { AppServices } from '../root/services.ts';
@@ -33,4 +34,12 @@ export function renderWithServices<S extends AppServices = FakeServices>(
   );
   const result = render(ui, { ...options, wrapper: Wrapper });
   return { ...result, services, lockHooks, user };
+}
+
+/**
+ * A text as the testing library's text queries read the page: it collapses every run of white space, the no-break
+ * spaces of French punctuation included, to one plain space, but matches the text it is given as it is.
+ */
+export function shownText(key: string, params?: TextParams): string {
+  return translate(key, params).replace(/\s+/g, ' ');
 }
