@@ -319,7 +319,9 @@ function PersonHalo({ workspace, person, focusRequest, onFocusTaken }: PersonHal
       const shift = shifts[name as MovableGroup];
       usual[name] = { left: r.left - (shift?.dx ?? 0), top: r.top - (shift?.dy ?? 0), width: r.width, height: r.height };
     }
-    const next = groupsClearOfNeighbours(usual, neighbourRects(root, personId, around));
+    const pane = root.getBoundingClientRect();
+    const bounds = { left: pane.left, top: pane.top, width: pane.width, height: pane.height };
+    const next = groupsClearOfNeighbours(usual, neighbourRects(root, personId, around), bounds);
     if (!sameShifts(next, shifts)) setShifts(next);
   }, [zoom, person, shownKey, anyOpen, workspace.displayed, domNode]);
 

@@ -74,4 +74,16 @@ describe('halo groups clear of the neighbours', () => {
     const everywhere = [rect(0, 0, 1000, 1000)];
     expect(groupsClearOfNeighbours(groups, everywhere)).toEqual({ partner: { dx: 0, dy: 0 }, link: { dx: 0, dy: 0 }, actions: { dx: 0, dy: 0 } });
   });
+
+  it('never moves a group past the edge of the pane', () => {
+    // A sibling close on the left, and the pane's left edge just left of the symbol: the partner button may not go
+    // left of the child button, so it goes under it.
+    const neighbours = [rect(330, 300, 30, 30), rect(322, 334, 46, 8)];
+    const pane = rect(300, 0, 1000, 800);
+    const shift = groupsClearOfNeighbours(groups, neighbours, pane).partner!;
+    const placed = moved(shift, groups.partner);
+    expect(placed.left).toBeGreaterThanOrEqual(pane.left);
+    expect(neighbours.some((n) => overlap(placed, n))).toBe(false);
+    expect(placed.top).toBeGreaterThan(groups.child.top);
+  });
 });

@@ -92,18 +92,24 @@ function at(rect: ScreenRect, left: number, top: number): ScreenRect {
  * clear, the one that covers least is taken. Groups never cover each other. The actions toolbar, above the parents
  * button, may go beside it on either side, or under the child button.
  *
- * `groups` gives each shown group's rectangle at its usual place; `obstacles` what the other persons draw. The answer
- * gives the shift of each movable group from its usual place ({0, 0} when it stays).
+ * `groups` gives each shown group's rectangle at its usual place; `obstacles` what the other persons draw; `bounds`
+ * the canvas's pane, which another place must not leave. The answer gives the shift of each movable group from its
+ * usual place ({0, 0} when it stays).
  */
 export function groupsClearOfNeighbours(
   groups: Partial<Record<'parents' | 'child' | MovableGroup, ScreenRect>>,
   obstacles: readonly ScreenRect[],
+  bounds?: ScreenRect,
 ): Partial<Record<MovableGroup, GroupShift>> {
   const taken: ScreenRect[] = [groups.parents, groups.child].filter((g): g is ScreenRect => g !== undefined);
   const blockers = obstacles.map((o) => padded(o, OBSTACLE_PAD));
   const cost = (rect: ScreenRect) => blockers.reduce((sum, o) => sum + intersection(rect, o), 0);
   const collides = (rect: ScreenRect) => taken.some((t) => intersection(padded(rect, GROUP_GAP / 2 - 0.5), t) > 0);
   const { parents, child } = groups;
+  // Another place must lie wholly inside the pane: a group moved past its edge would be cut, or hidden.
+  const inside = (rect: ScreenRect) =>
+    !bounds ||
+    (rect.left >= bounds.left && rect.top >= bounds.top && rect.left + rect.width <= bounds.left + bounds.width && rect.top + rect.height <= bounds.top + bounds.height);
   const below = (rect: ScreenRect, under: ScreenRect | undefined) =>
     under ? at(rect, under.left + under.width / 2 - rect.width / 2, under.top + under.height + GROUP_GAP) : null;
 
@@ -134,7 +140,7 @@ export function groupsClearOfNeighbours(
     if (!usual) continue;
     let best: { rect: ScreenRect; cost: number } | null = null;
     for (const place of candidates[name](usual)) {
-      if (!place || collides(place)) continue;
+      if (!place || collides(place) || (place !== usual && !inside(place))) continue;
       const covered = cost(place);
       if (!best || covered < best.cost) best = { rect: place, cost: covered };
       if (covered === 0) break;
