@@ -6,10 +6,10 @@
 import { canonicalLayout, digest, goldenRuns, syntheticInput } from './layout-golden-cases.ts';
 
 const RECORDED: readonly (readonly [number, number, string, string])[] = [
-  [1000, 1, 'bf07fbc9e05f24c8', 'f06dd081480ef2d2'],
-  [1000, 2, '71cdc907493fc79e', '4b4f024d3428a730'],
-  [1000, 3, '5754791a1774dc21', 'c2facb6d6835ca60'],
-  [2000, 1, 'a48d3386e777d782', '9b8050baf3198c27'],
+  [1000, 1, 'e4a022f1e6de3258', '61065131b965bbac'],
+  [1000, 2, '833ed378dd92e261', '1b789ed177d9f6df'],
+  [1000, 3, '3754c9c525f9cc18', '4f2f9ecaf57de649'],
+  [2000, 1, '96193f4ffd368a74', '055097368e1369cb'],
 ];
 
 let failed = 0;

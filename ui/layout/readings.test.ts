@@ -130,6 +130,27 @@ describe('twins kept side by side', () => {
   });
 });
 
+/**
+ * Twin pairs of one row with someone standing between them, leaving out those the user's pins decide: a pinned twin,
+ * or a pinned person between the two, stays where it was put.
+ */
+function twinPairsApart(places: readonly LayoutNode[], links: readonly LayoutLink[]): string[] {
+  const byId = new Map(places.map((n) => [n.id, n]));
+  const pinned = (n: LayoutNode) => n.data?.metadata?.pinned === true;
+  const apart: string[] = [];
+  for (const link of links) {
+    if (!String(link.data?.structuralType).startsWith('jumeaux')) continue;
+    const a = byId.get(link.source)!;
+    const b = byId.get(link.target)!;
+    if (pinned(a) || pinned(b) || a.position.y !== b.position.y) continue;
+    const lo = Math.min(a.position.x, b.position.x);
+    const hi = Math.max(a.position.x, b.position.x);
+    const between = places.filter((p) => p.type === 'genogram' && p.position.y === a.position.y && p.position.x > lo && p.position.x < hi);
+    if (between.length > 0 && !between.some(pinned)) apart.push(`${a.id} ${between.map((p) => p.id).join(' ')} ${b.id}`);
+  }
+  return apart;
+}
+
 /** A generated family placed from its first order, with the readings stage that will mend it. */
 function placedFamily(persons: number, seed: number) {
   const family = syntheticFamily(persons, seed);
@@ -247,23 +268,30 @@ describe('on generated families', () => {
 
   it('every twin pair stands side by side and the result scores no worse than the first order', () => {
     fc.assert(
-      fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
+      fc.property(fc.integer({ min: 10, max: 120 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
         const family = syntheticFamily(persons, seed);
         const nodes = family.nodes as LayoutNode[];
         const links = family.edges as LayoutLink[];
         const result = layoutGenogram(nodes, links);
         const search = prepareLayout(nodes, links);
         const first = search.evaluate(search.structure.order);
-        // A twin the user pinned somewhere else stays where it was put.
-        const pinned = new Set(nodes.filter((n) => n.data?.metadata?.pinned).map((n) => n.id));
-        const twinPinned = links.some((l) => String(l.data?.structuralType).startsWith('jumeaux') && (pinned.has(l.source) || pinned.has(l.target)));
-        if (!twinPinned) expect(countLayoutFaults(result.places, links).twinsApart).toBe(0);
+        expect(twinPairsApart(result.places, links)).toEqual([]);
         const misleading = result.score!.enj;
         expect(misleading <= first.score.enj || scoreValue(result.score!) <= first.value).toBe(true);
       }),
-      // A fixed seed: twins with a couple standing between them (a sibling married to someone placed between)
-      // can still be left apart by the placement, which this stage does not yet mend.
-      { numRuns: 20, seed: 2112 },
+      { numRuns: 40 },
     );
+  });
+
+  it('keeps twins side by side when the placement sets a couple between them', () => {
+    // A 61-person generated family: the twins' sibship has married members, and the placement moved the twins
+    // next to them on either side of a divorced couple standing there, T1 on the couple's line:
+    //
+    //   placed:   M ──T1─┬── H    T2          mended:   M ──┬── H    T1   T2
+    const family = syntheticFamily(61, 1831);
+    const links = family.edges as LayoutLink[];
+    const result = layoutGenogram(family.nodes as LayoutNode[], links);
+    expect(twinPairsApart(result.places, links)).toEqual([]);
+    expect(countLayoutFaults(result.places, links).twinsApart).toBe(0);
   });
 });

@@ -6,8 +6,10 @@
  * order of a row, so everything the placement guarantees still holds afterwards:
  *
  * 1. Twins. The order keeps twins side by side, but the placement regroups loose siblings and can set one between
- *    them. The twins and the siblings between them then exchange places (the same places, so nothing else
- *    moves): the twins side by side, the siblings on the side where their own couples stand.
+ *    them, or set them on either side of a couple standing next to their married siblings. The twins and the
+ *    persons between them then exchange places (the same places, so nothing else moves): the twins side by side,
+ *    the others on the side where their own couples stand, each moved couple's union point back between its
+ *    partners. A pinned person between them stays, and so do they.
  * 2. Couple texts. The dates of a couple are written in the gap between the two partners, wrapped at each " — ".
  *    When the widest piece (or the whole text, on a raised union point, which keeps one line) does not fit, the
  *    right partner and everything right of it in the row move right until it fits, so the dates stand between the
@@ -301,14 +303,16 @@ export class ReadingBasis {
       if (y[a] !== y[b] || positions.pinned[a] || positions.pinned[b]) continue;
       const lo = Math.min(x[a], x[b]);
       const hi = Math.max(x[a], x[b]);
-      // Persons of a row stand at least 130 apart: twins closer than twice that have nobody between them.
-      if (hi - lo < 2 * SIBLING_SPACING) continue;
       const between: number[] = [];
+      const unions: number[] = [];
       let movable = true;
       for (const id of this.rowAt(a)) {
         if (id === a || id === b || !(x[id] > lo && x[id] < hi)) continue;
-        if (!this.isPerson[id] || positions.pinned[id]) movable = false;
-        between.push(id);
+        if (positions.pinned[id]) movable = false;
+        // A couple's union point between the twins goes wherever its partners go.
+        if (this.isUnion[id]) unions.push(id);
+        else if (this.isPerson[id]) between.push(id);
+        else movable = false;
       }
       if (between.length === 0 || !movable) continue;
       const [left, right] = x[a] <= x[b] ? [a, b] : [b, a];
@@ -319,8 +323,11 @@ export class ReadingBasis {
       const lefts = between.filter(towardLeft).sort((p, q) => x[p] - x[q]);
       const rights = between.filter((id) => !towardLeft(id)).sort((p, q) => x[p] - x[q]);
       [...lefts, left, right, ...rights].forEach((id, k) => {
+        if (x[id] === slots[k]) return;
         x[id] = slots[k];
+        for (const u of this.unionsOfPerson.get(id) ?? []) if (!unions.includes(u)) unions.push(u);
       });
+      this.recentreUnions(positions, unions.filter((u) => this.rowOf[u] === this.rowOf[a]));
     }
   }
 

@@ -38,7 +38,7 @@ import {
 } from './order-moves.ts';
 import type { NodePositions } from '../positions.ts';
 import { placePositions } from '../placement/placement.ts';
-import { ROW_PITCH, SIBLING_SPACING, placementBasis } from '../placement/placement-rules.ts';
+import { ROW_PITCH, placementBasis } from '../placement/placement-rules.ts';
 import { type CountedDrawing, SearchDrawings } from '../crossings/search-drawing.ts';
 import {
   type BeforePositions,
@@ -223,8 +223,6 @@ export class LayoutSearch {
       if (positions.y[a] !== positions.y[b]) continue;
       const lo = Math.min(positions.x[a], positions.x[b]);
       const hi = Math.max(positions.x[a], positions.x[b]);
-      // Persons of a row stand at least 130 apart: twins closer than twice that have nobody between them.
-      if (hi - lo < 2 * SIBLING_SPACING) continue;
       for (const p of this.personsOfRow.get(positions.y[a]) ?? []) {
         if (p !== a && p !== b && positions.y[p] === positions.y[a] && positions.x[p] > lo && positions.x[p] < hi) count++;
       }
