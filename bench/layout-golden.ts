@@ -6,10 +6,10 @@
 import { canonicalLayout, digest, goldenRuns, syntheticInput } from './layout-golden-cases.ts';
 
 const RECORDED: readonly (readonly [number, number, string, string])[] = [
-  [1000, 1, 'e4a022f1e6de3258', '61065131b965bbac'],
-  [1000, 2, '833ed378dd92e261', '1b789ed177d9f6df'],
-  [1000, 3, '3754c9c525f9cc18', '4f2f9ecaf57de649'],
-  [2000, 1, '96193f4ffd368a74', '055097368e1369cb'],
+  [1000, 1, '74b9c1937c53784b', 'c9bae9186f8cd193'],
+  [1000, 2, 'ad26bc7765566de3', 'bf9303c6bb30e169'],
+  [1000, 3, '5c67e52abfe4f895', '12eb27caa09ed240'],
+  [2000, 1, '8411ff2dfab687a7', '26cb9919ea0f4c0e'],
 ];
 
 let failed = 0;

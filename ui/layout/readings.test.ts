@@ -130,6 +130,44 @@ describe('twins kept side by side', () => {
   });
 });
 
+describe('couple lines of one row', () => {
+  it('raises a couple standing under the long line of another couple', () => {
+    // Y was pinned far to the right of X, the sibling S and S's partner T stand between them, under X's couple line:
+    //
+    //   G1 ═ G2
+    //    ┌─┴──────┐
+    //    X ═══════S══T═══════ Y*     S ═ T's line one level higher than X ═ Y's, never along it
+    const nodes = [
+      person('X', { patient: true }), person('Y', { pinned: true, at: { x: 800, y: 0 } }), person('S'), person('T'),
+      person('G1'), person('G2'), union('g'), union('u'), union('v'),
+    ];
+    const links: LayoutLink[] = [
+      partner('g1', 'G1', 'g', 'left'), partner('g2', 'G2', 'g', 'right'), child('gx', 'g', 'X'), child('gs', 'g', 'S'),
+      partner('u1', 'X', 'u', 'left'), partner('u2', 'Y', 'u', 'right'),
+      partner('v1', 'S', 'v', 'left'), partner('v2', 'T', 'v', 'right'),
+    ];
+    const result = layoutGenogram(nodes, links);
+    const at = (id: string) => result.places.find((n) => n.id === id)!.position;
+    // Still drawn under the long line, as the pin leaves it...
+    expect(at('X').x < at('S').x && at('T').x < at('Y').x).toBe(true);
+    // ...but at another height.
+    expect(at('u').y).not.toBe(at('v').y);
+    expect(countLayoutFaults(result.places, links).stackedCoupleLines).toBe(0);
+  });
+
+  it('never lies over another couple line on generated families', () => {
+    fc.assert(
+      fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
+        const family = syntheticFamily(persons, seed);
+        const links = family.edges as LayoutLink[];
+        const result = layoutGenogram(family.nodes as LayoutNode[], links);
+        expect(countLayoutFaults(result.places, links).stackedCoupleLines).toBe(0);
+      }),
+      { numRuns: 30 },
+    );
+  });
+});
+
 /**
  * Twin pairs of one row with someone standing between them, leaving out those the user's pins decide: a pinned twin,
  * or a pinned person between the two, stays where it was put.

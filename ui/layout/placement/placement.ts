@@ -1,8 +1,9 @@
 /**
  * Coordinates from an order: rows 230 apart, union points between their partners, children centred under their
  * parents, the patient's conjugal family mirrored to the left, other families pulled toward the patient, split
- * sibships regrouped, pinned persons kept where the user put them with room around them, and union points of one
- * person staggered upward where their lines would overlap.
+ * sibships regrouped, pinned persons kept where the user put them with room around them, and union points
+ * staggered upward where the lines of two couples of one row would overlap (two unions of one person, or a couple
+ * standing under another couple's line).
  *
  * When the index patient is pinned, the whole layout is computed around the patient at 0 and then moved onto the
  * patient's pinned x, before pinned persons are applied, so the patient's family stays around the patient.
@@ -75,6 +76,7 @@ export function placePositions(
   snapOnlyChildren(p, s, facts.unionNodes);
   clearPinnedObstacles(p);
   staggerLevels(p, s);
+  staggerCoupleLines(p, s, facts.unionNodes);
   unionHeights(p, s, facts.unionNodes);
   const positions: NodePositions = {
     x: new Float64Array(nodes.length),
@@ -532,6 +534,60 @@ function staggerLevels(p: Placement, s: Scratch): void {
     }
   }
   s.levelStamp = stamp;
+}
+
+/**
+ * Step 11b: two couples of one row whose lines would lie over each other at one height (a couple standing under
+ * the long line of another, or two interleaved couples) cannot be told apart: of two such union points, the one
+ * further right rises one level above the other. Levels set by step 11 are only ever raised, so a row without
+ * such couples keeps its heights.
+ */
+function staggerCoupleLines(p: Placement, s: Scratch, unionNodes: Int32Array): void {
+  const { parents, generation } = p.d;
+  const { level } = s;
+  const levelMark = s.markA;
+  const stamp = s.levelStamp;
+  const centre = (id: number) => p.effectiveX(id) + PERSON_BOX / 2;
+  const spans: { u: number; g: number; lo: number; hi: number; k: number }[] = [];
+  const seen = s.markB;
+  const seenStamp = p.stamp();
+  for (let k = 0; k < unionNodes.length; k++) {
+    const u = unionNodes[k];
+    if (seen[u] === seenStamp || !p.hasEffectiveX(u) || parents.start[u + 1] - parents.start[u] < 2) continue;
+    seen[u] = seenStamp;
+    let lo = p.effectiveX(u) + UNION_SIZE / 2;
+    let hi = lo;
+    for (let q = parents.start[u]; q < parents.start[u + 1]; q++) {
+      const id = parents.items[q];
+      if (!p.hasEffectiveX(id) || generation[id] !== generation[u]) continue;
+      lo = Math.min(lo, centre(id));
+      hi = Math.max(hi, centre(id));
+    }
+    if (hi > lo) spans.push({ u, g: generation[u], lo, hi, k });
+  }
+  if (spans.length < 2) return;
+  spans.sort((a, b) => a.g - b.g || a.lo - b.lo || a.hi - b.hi || a.k - b.k);
+  const levelOf = (u: number) => (levelMark[u] === stamp ? level[u] : 0);
+  let rowStart = 0;
+  for (let i = 0; i < spans.length; i++) {
+    if (spans[i].g !== spans[rowStart].g) rowStart = i;
+    const { u, lo } = spans[i];
+    let value = levelOf(u);
+    // Raised past every earlier overlapping couple of the row at its level, until none is left there.
+    for (let moved = true; moved; ) {
+      moved = false;
+      for (let j = rowStart; j < i; j++) {
+        if (spans[j].hi > lo && levelOf(spans[j].u) === value) {
+          value++;
+          moved = true;
+        }
+      }
+    }
+    if (value !== levelOf(u)) {
+      level[u] = value;
+      levelMark[u] = stamp;
+    }
+  }
 }
 
 /** Step 12: union heights from their stagger levels, two union points of one row at one x kept 16 apart. */

@@ -47,7 +47,7 @@ export function referencePlacePositions(
   centreUnions(p, facts.unionIds);
   snapOnlyChildren(p, facts.unionIds);
   clearPinnedObstacles(p);
-  const heights = unionHeights(p, facts.unionIds, staggerLevels(p));
+  const heights = unionHeights(p, facts.unionIds, staggerCoupleLines(p, facts.unionIds, staggerLevels(p)));
   const positions: NodePositions = {
     x: new Float64Array(nodes.length),
     y: new Float64Array(nodes.length),
@@ -334,6 +334,36 @@ function staggerLevels(p: ReferencePlacement): Map<NodeId, number> {
       levels.set(unions[i], level);
     }
   }
+  return levels;
+}
+
+/** Step 11b: of two couples of one row whose lines would overlap at one height, the one further right rises. */
+function staggerCoupleLines(p: ReferencePlacement, unionIds: readonly NodeId[], levels: Map<NodeId, number>): Map<NodeId, number> {
+  const { parentsByUnion } = p.basis.structure;
+  const spans: { u: NodeId; g: number; lo: number; hi: number; k: number }[] = [];
+  const seen = new Set<NodeId>();
+  unionIds.forEach((u, k) => {
+    const partners = parentsByUnion.get(u) ?? [];
+    const at = p.effectiveX(u);
+    if (seen.has(u) || at === undefined || partners.length < 2) return;
+    seen.add(u);
+    let lo = at + UNION_SIZE / 2;
+    let hi = lo;
+    for (const id of partners) {
+      const x = p.effectiveX(id);
+      if (x === undefined || p.generationOf(id) !== p.generationOf(u)) continue;
+      lo = Math.min(lo, x + PERSON_BOX / 2);
+      hi = Math.max(hi, x + PERSON_BOX / 2);
+    }
+    if (hi > lo) spans.push({ u, g: p.generationOf(u), lo, hi, k });
+  });
+  spans.sort((a, b) => a.g - b.g || a.lo - b.lo || a.hi - b.hi || a.k - b.k);
+  spans.forEach((span, i) => {
+    const overlapping = spans.slice(0, i).filter((other) => other.g === span.g && other.hi > span.lo);
+    let level = levels.get(span.u) ?? 0;
+    while (overlapping.some((other) => (levels.get(other.u) ?? 0) === level)) level++;
+    if (level !== (levels.get(span.u) ?? 0)) levels.set(span.u, level);
+  });
   return levels;
 }
 
