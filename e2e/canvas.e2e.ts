@@ -74,6 +74,31 @@ async function expectAccessible(page: Page): Promise<void> {
   expect(await seriousViolations(page)).toEqual([]);
 }
 
+/**
+ * What the halo's buttons cover of the cards' parts named by `parts`: on the selected person's own card, or on every
+ * other card drawn. Each is told as "<person> <part> under <button>".
+ */
+function haloCovers(page: Page, selectedId: string, whose: 'own' | 'others', parts: string): Promise<string[]> {
+  return page.evaluate(
+    ({ selectedId, whose, parts }) => {
+      const cards = [...document.querySelectorAll('.react-flow__node-genogram')].filter((card) => (card.getAttribute('data-id') === selectedId) === (whose === 'own'));
+      const buttons = [...document.querySelectorAll('.dd-halo button, .dd-halo [role="toolbar"]')];
+      const found: string[] = [];
+      for (const part of cards.flatMap((card) => [...card.querySelectorAll(parts)])) {
+        const a = part.getBoundingClientRect();
+        for (const button of buttons) {
+          const b = button.getBoundingClientRect();
+          const apart = a.right <= b.left + 0.5 || b.right <= a.left + 0.5 || a.bottom <= b.top + 0.5 || b.bottom <= a.top + 0.5;
+          const who = part.closest('.react-flow__node')?.getAttribute('aria-label')?.split(',')[0];
+          if (!apart) found.push(`${who} ${part.getAttribute('class')} under ${button.getAttribute('aria-label') ?? button.textContent}`);
+        }
+      }
+      return found;
+    },
+    { selectedId, whose, parts },
+  );
+}
+
 /** Waits until the layout has placed everyone: each generation on its row, 230 apart, the patient at (0, 0). */
 async function expectLaidOut(page: Page, rows: Record<string, number>): Promise<void> {
   await poll('layout applied', async () => {
@@ -312,21 +337,7 @@ describe('canvas, halo and link mode in Chromium', () => {
         await app.waitFor('button', CANVAS.unpin);
       }
       await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-      const overlaps = await page.evaluate((node) => {
-        const card = document.querySelector(`.react-flow__node-genogram[data-id="${node}"]`)!;
-        const labels = [...card.querySelectorAll('.dd-person__date, .dd-person__age, .dd-person__name, .dd-person__badges, .dd-person__padlock, .dd-person__symbol')];
-        const buttons = [...document.querySelectorAll('.dd-halo button, .dd-halo [role="toolbar"]')];
-        const found: string[] = [];
-        for (const label of labels) {
-          const a = label.getBoundingClientRect();
-          for (const button of buttons) {
-            const b = button.getBoundingClientRect();
-            const apart = a.right <= b.left + 0.5 || b.right <= a.left + 0.5 || a.bottom <= b.top + 0.5 || b.bottom <= a.top + 0.5;
-            if (!apart) found.push(`${label.className} under ${button.getAttribute('aria-label') ?? button.textContent}`);
-          }
-        }
-        return found;
-      }, id);
+      const overlaps = await haloCovers(page, id, 'own', '.dd-person__date, .dd-person__age, .dd-person__name, .dd-person__badges, .dd-person__padlock, .dd-person__symbol');
       const box = await page.locator(`.react-flow__node-genogram[data-id="${id}"]`).boundingBox();
       await page.screenshot({
         path: join(SCREENS, `halo-${id}-zoom-${zoom}.png`),
@@ -349,23 +360,7 @@ describe('canvas, halo and link mode in Chromium', () => {
       await clickSymbol(app, id);
       await app.waitFor('toolbar', CANVAS.actions);
       await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-      const covered = await page.evaluate((node) => {
-        const parts = [...document.querySelectorAll('.react-flow__node-genogram')]
-          .filter((card) => card.getAttribute('data-id') !== node)
-          .flatMap((card) => [...card.querySelectorAll('.dd-person__symbol, .dd-person__date, .dd-person__name')]);
-        const groups = [...document.querySelectorAll('.dd-halo button, .dd-halo [role="toolbar"]')];
-        const found: string[] = [];
-        for (const part of parts) {
-          const a = part.getBoundingClientRect();
-          for (const group of groups) {
-            const b = group.getBoundingClientRect();
-            const apart = a.right <= b.left + 0.5 || b.right <= a.left + 0.5 || a.bottom <= b.top + 0.5 || b.bottom <= a.top + 0.5;
-            const who = part.closest('.react-flow__node')?.getAttribute('aria-label')?.split(',')[0];
-            if (!apart) found.push(`${who} ${part.getAttribute('class')} under ${group.getAttribute('aria-label') ?? group.textContent}`);
-          }
-        }
-        return found;
-      }, id);
+      const covered = await haloCovers(page, id, 'others', '.dd-person__symbol, .dd-person__date, .dd-person__name');
       const box = await page.locator(`.react-flow__node-genogram[data-id="${id}"]`).boundingBox();
       await page.screenshot({
         path: join(SCREENS, `halo-voisins-${firstName}-zoom-0.5.png`),

@@ -65,6 +65,21 @@ function withIdentity(document: GenogramDocument, id: string, change: Partial<Pe
   };
 }
 
+/** A family drawn (the couple with children unless told) and the view fitted; `redraw` hands the canvas a changed
+ * document or view. */
+async function drawAndFit(options: TestWorkspaceOptions = {}) {
+  const document = options.document ?? fixtures.coupleWithChildren;
+  const ws = testWorkspace({ sizes: measuredSizes(document), ...options, document });
+  const frame = (api: typeof ws.api) => (
+    <div style={{ width: 900, height: 700 }}>
+      <GenogramCanvas workspace={api} />
+    </div>
+  );
+  const { container, rerender } = render(frame(ws.api));
+  await nextFrames();
+  return { container, redraw: (changes: Parameters<typeof ws.update>[0]) => rerender(frame(ws.update(changes))) };
+}
+
 describe('canvas clicks go to the workspace operations', () => {
   it('selects a person, its couple through the union point, and clears on the empty canvas', async () => {
     const { ws, container } = mount(fixtures.coupleWithChildren);
@@ -247,16 +262,9 @@ describe('lines named by their kind', () => {
   });
 
   it('names a direct line by its quality, or its abuse kind and who acts on whom, and follows a change of kind', async () => {
-    const ws = testWorkspace({ document: withLink({ emotionalType: 'conflictuelle' }), sizes: measuredSizes(fixtures.coupleWithChildren) });
-    const frame = (api: typeof ws.api) => (
-      <div style={{ width: 900, height: 700 }}>
-        <GenogramCanvas workspace={api} />
-      </div>
-    );
-    const { rerender } = render(frame(ws.api));
-    await nextFrames();
+    const { redraw } = await drawAndFit({ document: withLink({ emotionalType: 'conflictuelle' }) });
     expect(screen.getByRole('group', { name: 'Relation conflictuelle entre Paul Martin et Alice Martin' })).toBeTruthy();
-    rerender(frame(ws.update({ document: withLink({ emotionalType: 'violence-physique', direction: 'bToA' }) })));
+    redraw({ document: withLink({ emotionalType: 'violence-physique', direction: 'bToA' }) });
     await nextFrames();
     expect(screen.getByRole('group', { name: 'Violence physique de Alice Martin envers Paul Martin' })).toBeTruthy();
     expect(screen.queryByRole('group', { name: /^Relation conflictuelle/ })).toBeNull();
@@ -269,18 +277,10 @@ describe('the view follows a person it must show', () => {
     vi.spyOn(window, 'matchMedia').mockImplementation((query: string) => ({ matches: query.includes('reduce'), media: query }) as MediaQueryList);
   afterEach(() => vi.restoreAllMocks());
 
-  /** The family drawn and the view fitted; `redraw` hands the canvas a changed document or view. */
-  async function drawnAndFitted(view: Partial<WorkspaceView> = {}) {
+  /** The family drawn and the view fitted, the glide skipped. */
+  function drawnAndFitted(view: Partial<WorkspaceView> = {}, options: Omit<TestWorkspaceOptions, 'view'> = {}) {
     reduceMotion();
-    const ws = testWorkspace({ document: fixtures.coupleWithChildren, sizes: measuredSizes(fixtures.coupleWithChildren), view });
-    const frame = (api: typeof ws.api) => (
-      <div style={{ width: 900, height: 700 }}>
-        <GenogramCanvas workspace={api} />
-      </div>
-    );
-    const { container, rerender } = render(frame(ws.api));
-    await nextFrames();
-    return { container, redraw: (changes: Parameters<typeof ws.update>[0]) => rerender(frame(ws.update(changes))) };
+    return drawAndFit({ view, ...options });
   }
 
   it.each([
@@ -319,20 +319,8 @@ describe('the view follows a person it must show', () => {
   });
 
   it('pans to a symbol drawn beyond the view before it takes the focus, the canvas frame never scrolled', async () => {
-    reduceMotion();
     let controller: CanvasController | null = null;
-    const ws = testWorkspace({
-      document: fixtures.coupleWithChildren,
-      sizes: measuredSizes(fixtures.coupleWithChildren),
-      ops: { registerCanvas: (c: CanvasController) => ((controller = c), () => undefined) },
-    });
-    const frame = (api: typeof ws.api) => (
-      <div style={{ width: 900, height: 700 }}>
-        <GenogramCanvas workspace={api} />
-      </div>
-    );
-    const { container, rerender } = render(frame(ws.api));
-    await nextFrames();
+    const { container, redraw } = await drawnAndFitted({}, { ops: { registerCanvas: (c: CanvasController) => ((controller = c), () => undefined) } });
     const transform = () => container.querySelector<HTMLElement>('.react-flow__viewport')!.style.transform;
     const [tx, , zoom] = /translate\(([-\d.]+)px,\s*([-\d.]+)px\) scale\(([-\d.]+)\)/.exec(transform())!.slice(1).map(Number);
     // Paul moved 150 screen pixels past the right edge of the 1600-pixel pane: drawn (the drawn area reaches beyond
@@ -340,7 +328,7 @@ describe('the view follows a person it must show', () => {
     const placed = laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', { x: 0, y: 0 });
     const paul = placed.nodes.find((n) => n.id === 'node-8')!;
     const by = { x: (1600 + 150 - tx) / zoom - paul.position.x, y: 0 };
-    rerender(frame(ws.update({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', by) })));
+    redraw({ document: laidOutWithMoved(fixtures.coupleWithChildren, 'node-8', by) });
     await nextFrames();
     expect(drawn(container, 'node-8')).toBe(true);
     const before = transform();
