@@ -1,7 +1,7 @@
 /**
  * Draws families as the automatic layout places them, as the SVG document and its PNG (headless Chromium), into
  * artifacts/layout/, so that the drawings can be looked at as a clinician would. Run with
- * `npx tsx bench/layout-renders.ts`.
+ * `npx tsx bench/layout-renders.ts [names…]`.
  */
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -11,6 +11,7 @@ import { layoutGenogram } from '../ui/layout/layout-genogram.ts';
 import { countLayoutFaults } from '../ui/layout/search/faults.ts';
 import { CLINICAL_FIXTURES } from '../ui/layout/clinical-fixtures.ts';
 import { sampleFamily } from '../ui/render/sample-family.ts';
+import { syntheticFamily } from './synthetic-family.ts';
 import { buildGenogramSvg } from '../ui/render/svg-document.ts';
 import type { LinkView, NodeView } from '../ui/render/types.ts';
 
@@ -26,7 +27,14 @@ const families: [string, { nodes: readonly NodeView[]; links: readonly LinkView[
   }),
 ];
 
+// `synthetic-PERSONS-SEED` among the arguments also draws that generated family (the one a failing property names).
 const only = process.argv.slice(2);
+for (const name of only) {
+  const generated = /^synthetic-(\d+)-(\d+)$/.exec(name);
+  if (!generated) continue;
+  const family = syntheticFamily(Number(generated[1]), Number(generated[2]));
+  families.push([name, { nodes: family.nodes as unknown as NodeView[], links: family.edges as unknown as LinkView[] }]);
+}
 const { context, profile } = await launchChromiumContext({ viewport: { width: 800, height: 600 } });
 try {
   const page = context.pages()[0] ?? (await context.newPage());
