@@ -547,37 +547,46 @@ function staggerCoupleLines(p: Placement, s: Scratch, unionNodes: Int32Array): v
   const { level } = s;
   const levelMark = s.markA;
   const stamp = s.levelStamp;
-  const centre = (id: number) => p.effectiveX(id) + PERSON_BOX / 2;
-  const spans: { u: number; g: number; lo: number; hi: number; k: number }[] = [];
+  // Spans of the couple lines, in the order of the union records: union in list, ends in lo and hi.
+  const { list: spanUnion, list2: order, lo, hi } = s;
   const seen = s.markB;
   const seenStamp = p.stamp();
+  let count = 0;
   for (let k = 0; k < unionNodes.length; k++) {
     const u = unionNodes[k];
     if (seen[u] === seenStamp || !p.hasEffectiveX(u) || parents.start[u + 1] - parents.start[u] < 2) continue;
     seen[u] = seenStamp;
-    let lo = p.effectiveX(u) + UNION_SIZE / 2;
-    let hi = lo;
+    let from = p.effectiveX(u) + UNION_SIZE / 2;
+    let to = from;
     for (let q = parents.start[u]; q < parents.start[u + 1]; q++) {
       const id = parents.items[q];
       if (!p.hasEffectiveX(id) || generation[id] !== generation[u]) continue;
-      lo = Math.min(lo, centre(id));
-      hi = Math.max(hi, centre(id));
+      const c = p.effectiveX(id) + PERSON_BOX / 2;
+      if (c < from) from = c;
+      if (c > to) to = c;
     }
-    if (hi > lo) spans.push({ u, g: generation[u], lo, hi, k });
+    if (!(to > from)) continue;
+    spanUnion[count] = u;
+    lo[count] = from;
+    hi[count] = to;
+    order[count] = count;
+    count++;
   }
-  if (spans.length < 2) return;
-  spans.sort((a, b) => a.g - b.g || a.lo - b.lo || a.hi - b.hi || a.k - b.k);
+  if (count < 2) return;
+  const spans = order.subarray(0, count);
+  spans.sort((a, b) => generation[spanUnion[a]] - generation[spanUnion[b]] || lo[a] - lo[b] || hi[a] - hi[b] || a - b);
   const levelOf = (u: number) => (levelMark[u] === stamp ? level[u] : 0);
   let rowStart = 0;
-  for (let i = 0; i < spans.length; i++) {
-    if (spans[i].g !== spans[rowStart].g) rowStart = i;
-    const { u, lo } = spans[i];
+  for (let i = 0; i < count; i++) {
+    const span = spans[i];
+    const u = spanUnion[span];
+    if (generation[u] !== generation[spanUnion[spans[rowStart]]]) rowStart = i;
     let value = levelOf(u);
     // Raised past every earlier overlapping couple of the row at its level, until none is left there.
     for (let moved = true; moved; ) {
       moved = false;
       for (let j = rowStart; j < i; j++) {
-        if (spans[j].hi > lo && levelOf(spans[j].u) === value) {
+        if (hi[spans[j]] > lo[span] && levelOf(spanUnion[spans[j]]) === value) {
           value++;
           moved = true;
         }
