@@ -94,4 +94,14 @@ const style = document.createElement('style');
 style.textContent = `body { margin: 0; } #racine { width: 100vw; height: 100vh; }`;
 document.head.append(style);
 
+// The time from handing the family to React to the first frame with symbols drawn (what opening the dossier costs
+// the canvas).
+const renderedFrom = performance.now();
 createRoot(document.getElementById('racine')!).render(<BenchCanvas />);
+const firstDrawing = () =>
+  requestAnimationFrame(() => {
+    if (document.querySelector('.react-flow__node-genogram')) {
+      (window as unknown as { firstDrawingMs: number }).firstDrawingMs = performance.now() - renderedFrom;
+    } else firstDrawing();
+  });
+firstDrawing();

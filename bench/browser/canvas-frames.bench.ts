@@ -93,6 +93,8 @@ export async function runCanvasFramesBench(): Promise<void> {
     const page = context.pages()[0] ?? (await context.newPage());
     await page.goto(`${host.origin}/`);
     await page.waitForSelector('body[data-ready="oui"]', { state: 'attached', timeout: 60_000 });
+    const firstDrawing = await page.waitForFunction(() => (window as unknown as { firstDrawingMs?: number }).firstDrawingMs);
+    console.log(`canvas first drawing, ${PERSONS} persons: ${(await firstDrawing.jsonValue())!.toFixed(0)} ms (${await page.evaluate(() => document.querySelectorAll('.react-flow__node-genogram').length)} persons drawn)`);
     await page.waitForTimeout(500);
 
     const run = async (label: string, path: ViewPath) => {
