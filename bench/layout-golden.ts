@@ -6,10 +6,10 @@
 import { canonicalLayout, digest, goldenRuns, syntheticInput } from './layout-golden-cases.ts';
 
 const RECORDED: readonly (readonly [number, number, string, string])[] = [
-  [1000, 1, '74b9c1937c53784b', 'c9bae9186f8cd193'],
-  [1000, 2, 'ad26bc7765566de3', 'bf9303c6bb30e169'],
-  [1000, 3, '5c67e52abfe4f895', '12eb27caa09ed240'],
-  [2000, 1, '8411ff2dfab687a7', '26cb9919ea0f4c0e'],
+  [1000, 1, '75c0db8914bc5aa4', '8f43f3cff868f705'],
+  [1000, 2, '2c11a3134b9f618f', '6ec1bc99c993deba'],
+  [1000, 3, '37d769850f3e70e0', '686d4b0327a69b41'],
+  [2000, 1, '4a3e21674382f281', 'fd0e616caaa0e5c3'],
 ];
 
 let failed = 0;

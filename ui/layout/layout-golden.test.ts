@@ -8,7 +8,7 @@ import type { LayoutLink, LayoutNode } from './graph.ts';
 
 describe('layout outcomes stay as recorded', () => {
   it.each([
-    [50, 1, 'd3c397dcc12ed124', '30f2c07d833f0396'],
+    [50, 1, 'be6e68cf034af856', 'baaa3c625626d2dc'],
     [50, 2, '0396febfd9ae64c8', 'e5b941d1532b2ed4'],
     [50, 3, 'bcf34aadd2ec586b', '828592464fb22642'],
     [100, 1, 'ac552104ffd45343', 'b9eb6b012e982fe5'],
@@ -16,7 +16,7 @@ describe('layout outcomes stay as recorded', () => {
     [100, 3, '1f3e49a60a1e190b', 'e0ea46cbe5b0977c'],
     [200, 1, 'b1b54a3f4189a8c0', '687b23e2f3f9c209'],
     [200, 2, '2353f8d6c10b4302', '5d8ca9a8719f8e56'],
-    [200, 3, 'c57da28714693698', 'e620548e02e571a9'],
+    [200, 3, 'a157da73a1908857', '992568e914a27b8a'],
   ])('synthetic family of %i persons, seed %i', (persons, seed, first, again) => {
     const [a, b] = goldenRuns(syntheticInput(persons, seed));
     expect([digest(canonicalLayout(a)), digest(canonicalLayout(b))]).toEqual([first, again]);

@@ -539,8 +539,9 @@ function staggerLevels(p: Placement, s: Scratch): void {
 /**
  * Step 11b: two couples of one row whose lines would lie over each other at one height (a couple standing under
  * the long line of another, or two interleaved couples) cannot be told apart: of two such union points, the one
- * further right rises one level above the other. Levels set by step 11 are only ever raised, so a row without
- * such couples keeps its heights.
+ * with the longer line rises one level above the other (a line raised more than two levels is drawn from the top
+ * of the symbols, so the short couples under a long line keep their heights). Levels set by step 11 are only ever
+ * raised, so a row without such couples keeps its heights.
  */
 function staggerCoupleLines(p: Placement, s: Scratch, unionNodes: Int32Array): void {
   const { parents, generation } = p.d;
@@ -574,7 +575,8 @@ function staggerCoupleLines(p: Placement, s: Scratch, unionNodes: Int32Array): v
   }
   if (count < 2) return;
   const spans = order.subarray(0, count);
-  spans.sort((a, b) => generation[spanUnion[a]] - generation[spanUnion[b]] || lo[a] - lo[b] || hi[a] - hi[b] || a - b);
+  // Row by row, shortest first: a long line rises over the short couples it spans, which keep their heights.
+  spans.sort((a, b) => generation[spanUnion[a]] - generation[spanUnion[b]] || hi[a] - lo[a] - (hi[b] - lo[b]) || lo[a] - lo[b] || a - b);
   const levelOf = (u: number) => (levelMark[u] === stamp ? level[u] : 0);
   let rowStart = 0;
   for (let i = 0; i < count; i++) {
@@ -586,7 +588,7 @@ function staggerCoupleLines(p: Placement, s: Scratch, unionNodes: Int32Array): v
     for (let moved = true; moved; ) {
       moved = false;
       for (let j = rowStart; j < i; j++) {
-        if (hi[spans[j]] > lo[span] && levelOf(spanUnion[spans[j]]) === value) {
+        if (hi[spans[j]] > lo[span] && hi[span] > lo[spans[j]] && levelOf(spanUnion[spans[j]]) === value) {
           value++;
           moved = true;
         }

@@ -337,7 +337,7 @@ function staggerLevels(p: ReferencePlacement): Map<NodeId, number> {
   return levels;
 }
 
-/** Step 11b: of two couples of one row whose lines would overlap at one height, the one further right rises. */
+/** Step 11b: of two couples of one row whose lines would overlap at one height, the one with the longer line rises. */
 function staggerCoupleLines(p: ReferencePlacement, unionIds: readonly NodeId[], levels: Map<NodeId, number>): Map<NodeId, number> {
   const { parentsByUnion } = p.basis.structure;
   const spans: { u: NodeId; g: number; lo: number; hi: number; k: number }[] = [];
@@ -357,9 +357,9 @@ function staggerCoupleLines(p: ReferencePlacement, unionIds: readonly NodeId[], 
     }
     if (hi > lo) spans.push({ u, g: p.generationOf(u), lo, hi, k });
   });
-  spans.sort((a, b) => a.g - b.g || a.lo - b.lo || a.hi - b.hi || a.k - b.k);
+  spans.sort((a, b) => a.g - b.g || a.hi - a.lo - (b.hi - b.lo) || a.lo - b.lo || a.k - b.k);
   spans.forEach((span, i) => {
-    const overlapping = spans.slice(0, i).filter((other) => other.g === span.g && other.hi > span.lo);
+    const overlapping = spans.slice(0, i).filter((other) => other.g === span.g && other.hi > span.lo && span.hi > other.lo);
     let level = levels.get(span.u) ?? 0;
     while (overlapping.some((other) => (levels.get(other.u) ?? 0) === level)) level++;
     if (level !== (levels.get(span.u) ?? 0)) levels.set(span.u, level);
