@@ -25,7 +25,7 @@ import { TOUR_TARGET_EVENT } from '../sheets/Timeline.tsx';
 import { CanvasNodeActionsContext, type CanvasNodeActions } from './canvas-actions.ts';
 import { createFlowConverter, type MeasuredSizes, type RoleNames } from './canvas-elements.ts';
 import { findCanvasElement } from './canvas-dom.ts';
-import { createAreaCuller, nextDrawnArea, viewBox, type Box } from './drawn-area.ts';
+import { createAreaCuller, DRAW_AHEAD_PX, FIRST_AHEAD_PX, nextDrawnArea, viewBox, WIDEN_AFTER_MS, type Box } from './drawn-area.ts';
 import { haloReach, personFootprint, viewportShowing } from './keep-in-view.ts';
 import { HouseholdNode } from './HouseholdNode.tsx';
 import type { CanvasFlowNode, RelationFlowEdge } from './node-data.ts';
@@ -87,11 +87,15 @@ function useDrawnArea(): Box | null {
   const { viewportStore } = useReactFlowStoreApi();
   const [store] = useState(() => {
     let area: Box | null = null;
-    const update = () => {
+    // The first area is the view alone (see FIRST_AHEAD_PX); `narrow` until the room ahead has been added.
+    let narrow = false;
+    const update = (widen = false) => {
       const { transform, width, height } = viewportStore.getState();
       const view = viewBox(transform, width, height);
-      const next = view ? nextDrawnArea(area, view, transform[2]) : null;
+      const first = area === null;
+      const next = view ? nextDrawnArea(widen ? null : area, view, transform[2], first ? FIRST_AHEAD_PX : DRAW_AHEAD_PX) : null;
       if (view ? next === null : area === null) return false;
+      narrow = first && next !== null;
       area = next;
       return true;
     };
@@ -99,11 +103,24 @@ function useDrawnArea(): Box | null {
     return {
       get: () => area,
       subscribe: (changed: () => void) => {
+        let widening: ReturnType<typeof setTimeout> | undefined;
+        const widenSoon = () => {
+          if (!narrow || widening !== undefined) return;
+          widening = setTimeout(() => {
+            widening = undefined;
+            if (narrow && update(true)) changed();
+          }, WIDEN_AFTER_MS);
+        };
         const stop = viewportStore.subscribe(() => {
           if (update()) changed();
+          widenSoon();
         });
         if (update()) changed();
-        return stop;
+        widenSoon();
+        return () => {
+          stop();
+          if (widening !== undefined) clearTimeout(widening);
+        };
       },
     };
   });

@@ -18,6 +18,12 @@ export interface Box {
 
 /** Screen pixels drawn beyond each edge of the view. */
 export const DRAW_AHEAD_PX = 480;
+/**
+ * The first area of a canvas is the view alone: opening a large family then draws what is seen and no more. The
+ * room ahead is added once the opened drawing has been shown (`WIDEN_AFTER_MS`), before the clinician pans.
+ */
+export const FIRST_AHEAD_PX = 0;
+export const WIDEN_AFTER_MS = 300;
 /** When the view comes this close (screen pixels) to an edge of the drawn area, a new area is drawn. */
 export const REDRAW_WITHIN_PX = 120;
 /** An area wider or taller than the view by more than this many times the room ahead is drawn anew (zoomed in). */
@@ -42,15 +48,15 @@ export function overlaps(a: Box, b: Box): boolean {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-/** The area to draw for `view`, or null when `current` still serves. */
-export function nextDrawnArea(current: Box | null, view: Box, zoom: number): Box | null {
+/** The area to draw for `view`, or null when `current` still serves; `aheadPx` is the room drawn beyond the view. */
+export function nextDrawnArea(current: Box | null, view: Box, zoom: number, aheadPx = DRAW_AHEAD_PX): Box | null {
   if (current) {
     const ahead = DRAW_AHEAD_PX / zoom;
     const tooLarge =
       current.width > view.width + 2 * SHRINK_AFTER * ahead || current.height > view.height + 2 * SHRINK_AFTER * ahead;
     if (!tooLarge && contains(current, grown(view, REDRAW_WITHIN_PX / zoom))) return null;
   }
-  return grown(view, DRAW_AHEAD_PX / zoom);
+  return grown(view, aheadPx / zoom);
 }
 
 // --- What an element covers, in canvas units -----------------------------------------------------------------
