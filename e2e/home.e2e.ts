@@ -86,7 +86,7 @@ describe.skipIf(!webHostBuilt())('home and settings in Chromium', () => {
     expect(await listedDossiers(app)).toContain('Lucie Petit');
 
     const question = await askToDelete(app, 'Lucie Petit');
-    expect(question).toContain('Supprimer définitivement le dossier de Lucie Petit ?');
+    expect(question).toContain('Supprimer définitivement le dossier de Lucie Petit\u00a0?');
     expect(await seriousViolations(page)).toEqual([]);
     await app.screenshot('accueil-supprimer');
     await answerDeletion(app, true);
