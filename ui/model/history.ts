@@ -101,8 +101,6 @@ export const historyKeys = {
   linkLabel: (linkId: string) => `e:${linkId}:label`,
   linkDate: (linkId: string, field: 'dateUnion' | 'dateSeparation' | 'dateDivorce' | 'dateDebut' | 'dateFin') => `e:${linkId}:${field}`,
   linkNotes: (linkId: string) => `e:${linkId}:notes`,
-  /** Any other field of a link's sheet: arrowing through a closed list changes it at each option passed. */
-  linkField: (linkId: string, field: string) => `e:${linkId}:${field}`,
   linkEvent: (linkId: string, index: number, member: string) => `e:${linkId}:tl:${index}:${member}`,
   inlineName: (personId: string) => `inline-name:${personId}`,
   householdRename: (oldLabel: string) => `household:rename:${oldLabel}`,
@@ -110,3 +108,14 @@ export const historyKeys = {
   householdName: (firstMemberId: string) => `household:${firstMemberId}:name`,
   canvasRemoval: 'rf-remove',
 } as const;
+
+/**
+ * The coalescing key of a change to one field of a link: typed text, and the options passed going down a closed list
+ * with the arrow keys (each one changes the field), make one step; a change of the whole timeline is a step of its own.
+ */
+export function linkFieldKey(linkId: string, field: string): string | undefined {
+  if (field === 'timeline') return undefined;
+  if (field === 'eventLabel') return historyKeys.linkLabel(linkId);
+  if (field === 'clinicalNotes') return historyKeys.linkNotes(linkId);
+  return `e:${linkId}:${field}`;
+}

@@ -5,7 +5,7 @@
 import { act, render, type RenderResult } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState, type ReactElement } from 'react';
-import { createHistory, historyKeys, householdAfterRename, householdRenameKey, dissolveHousehold, removeFromHousehold, renameHousehold, type GenogramDocument } from '../../model/index.ts';
+import { createHistory, historyKeys, householdAfterRename, linkFieldKey, householdRenameKey, dissolveHousehold, removeFromHousehold, renameHousehold, type GenogramDocument } from '../../model/index.ts';
 import type { WorkspaceApi, WorkspaceOperations } from '../workspace/contracts.ts';
 import * as edits from '../workspace/document-edits.ts';
 import { testWorkspace, type TestWorkspace, type TestWorkspaceOptions } from '../workspace/test-workspace.ts';
@@ -20,16 +20,6 @@ export interface LiveWorkspace {
   advance(ms: number): void;
   /** Undoes one step; false when there was none. */
   undo(): boolean;
-}
-
-type LinkDateField = Parameters<typeof historyKeys.linkDate>[1];
-const LINK_DATES = new Set(['dateUnion', 'dateSeparation', 'dateDivorce', 'dateDebut', 'dateFin']);
-
-function linkKey(linkId: string, field: string): string | undefined {
-  if (field === 'eventLabel') return historyKeys.linkLabel(linkId);
-  if (field === 'clinicalNotes') return historyKeys.linkNotes(linkId);
-  if (LINK_DATES.has(field)) return historyKeys.linkDate(linkId, field as LinkDateField);
-  return undefined;
 }
 
 export function renderLive(draw: (api: WorkspaceApi) => ReactElement, options: TestWorkspaceOptions = {}): LiveWorkspace {
@@ -60,7 +50,7 @@ export function renderLive(draw: (api: WorkspaceApi) => ReactElement, options: T
     },
     changePersonEvent: (id, index, member, value) => apply(edits.changePersonEvent(current, id, index, member, value), historyKeys.personEvent(id, index, member)),
     deletePersonEvent: (id, index) => apply(edits.deletePersonEvent(current, id, index)),
-    editLinkField: (id, field, value) => apply(edits.setLinkField(current, id, field, value), linkKey(id, field)),
+    editLinkField: (id, field, value) => apply(edits.setLinkField(current, id, field, value), linkFieldKey(id, field)),
     addLinkEvent: (id) => {
       apply(edits.appendLinkEvent(current, id, today));
       return 0;

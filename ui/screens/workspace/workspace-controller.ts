@@ -33,6 +33,7 @@ import {
   householdRenameKey,
   importedDocument,
   isPartnerLink,
+  linkFieldKey,
   isPersonNode,
   linkAsCouple,
   linkHalfSiblings as buildHalfSiblingConnectors,
@@ -855,15 +856,7 @@ export class WorkspaceController {
         edit(edits.setIndexPatient(c.document, personId, isPatient));
       },
       editLinkField<K extends keyof LinkFieldValues>(linkId: LinkId, field: K, value: LinkFieldValues[K]) {
-        // A field changed again within the coalescing window is one step, as typed text is: going down a closed list
-        // with the arrow keys changes it at every option passed, and one Ctrl+Z must bring back the value before.
-        let key: string | undefined;
-        if (field === 'eventLabel') key = historyKeys.linkLabel(linkId);
-        else if (field === 'clinicalNotes') key = historyKeys.linkNotes(linkId);
-        else if (field === 'dateUnion' || field === 'dateSeparation' || field === 'dateDivorce' || field === 'dateDebut' || field === 'dateFin') {
-          key = historyKeys.linkDate(linkId, field);
-        } else if (field !== 'timeline') key = historyKeys.linkField(linkId, field);
-        edit(edits.setLinkField(c.document, linkId, field, value), key);
+        edit(edits.setLinkField(c.document, linkId, field, value), linkFieldKey(linkId, field));
       },
       addLinkEvent(linkId) {
         const link = c.document.edges.find((l) => l.id === linkId);
