@@ -2,17 +2,15 @@
 // page: a three-generation family drawn from a single patient with the halo alone (by mouse, then by keyboard
 // alone), link mode for a conflict and an abuse with its direction, pin, drag and fold; axe with the halo open and
 // in link mode; the example family on the canvas beside its printed document under artifacts/screens/.
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import type { BrowserContext, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CANVAS, clickSymbol, completeLinkOn, drawnLinkIds, haloAction, linkModeText, startLinkMode, waitForPersonCount } from './app/canvas.ts';
 import { poll, PlaywrightDriver, seriousViolations } from './app/index.ts';
 import { addRelative, drawnNames, drawnPositions, selectPerson, WORKSPACE } from './app/workspace.ts';
-import { launchChromiumContext } from './chromium.ts';
-import { buildTestPage, startStaticHost, type StaticHost } from './webhost-harness.ts';
+import { openTestPage, type TestPageHost } from './webhost-harness.ts';
 
 interface StoredPerson {
   id: string;
@@ -29,30 +27,23 @@ interface StoredLink {
 /** Screenshots of the halo around persons with all their labels, to look at. */
 const SCREENS = fileURLToPath(new URL('../artifacts/screens/canvas/', import.meta.url));
 
-let out: string;
-let host: StaticHost;
-let context: BrowserContext;
-let profile: string;
+let testPage: TestPageHost;
 
 beforeAll(async () => {
-  out = await buildTestPage(new URL('./canvas-harness.tsx', import.meta.url), 'Schéma', 'duredivoru-canvas-page-');
-  host = await startStaticHost(out);
-  profile = mkdtempSync(join(tmpdir(), 'duredivoru-canvas-profile-'));
-  ({ context } = await launchChromiumContext({ profile, locale: 'fr-FR', viewport: { width: 1400, height: 900 } }));
+  testPage = await openTestPage(new URL('./canvas-harness.tsx', import.meta.url), 'Schéma', 'duredivoru-canvas-', {
+    viewport: { width: 1400, height: 900 },
+  });
 }, 240_000);
 
 afterAll(async () => {
-  await context?.close().catch(() => undefined);
-  await host?.close();
-  if (out) rmSync(out, { recursive: true, force: true });
-  if (profile) rmSync(profile, { recursive: true, force: true });
+  await testPage?.close();
 });
 
 async function openPage(query: string): Promise<{ page: Page; app: PlaywrightDriver }> {
-  const page = await context.newPage();
+  const page = await testPage.context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(String(error)));
-  await page.goto(`${host.origin}/?${query}`);
+  await page.goto(`${testPage.origin}/?${query}`);
   await page.waitForSelector('body[data-ready="oui"]', { state: 'attached' });
   await page.waitForSelector('.react-flow__node-genogram');
   const app = new PlaywrightDriver(page);
