@@ -263,6 +263,8 @@ export interface DerivedLinkFields {
   readonly filiationStagger?: number;
   readonly marqueCouple?: Position;
   readonly deportParallele?: number;
+  /** Points between the two ends of a direct link drawn around the symbols of persons it does not join. */
+  readonly detour?: readonly Position[];
 }
 
 export const DERIVED_LINK_FIELDS = [
@@ -274,6 +276,7 @@ export const DERIVED_LINK_FIELDS = [
   'filiationStagger',
   'marqueCouple',
   'deportParallele',
+  'detour',
 ] as const satisfies readonly (keyof DerivedLinkFields)[];
 
 export interface Link<D extends LinkData = LinkData> {
