@@ -210,10 +210,12 @@ describe('children, twins and siblings', () => {
   });
 
   it('raises a nested sibling line by its stagger at both ends', () => {
-    const nodes = [person('a', 0, 0, { gender: 'femme' }), person('b', 110, 0, { gender: 'homme' }), person('c', 220, 0)];
+    // Three children of one parent: the long line runs straight over their brother b.
+    const nodes = [person('a', 0, 0, { gender: 'femme' }), person('b', 110, 0, { gender: 'homme' }), person('c', 220, 0), person('p', 110, -230)];
     const links = [
       directLink('ac', 'a', 'c', { structuralType: 'germain' }),
       directLink('ab', 'a', 'b', { structuralType: 'germain' }),
+      ...['a', 'b', 'c'].map((child) => childLink(`p${child}`, 'p', child, {}, true)),
     ];
     expect(draw(nodes, links, 'ac').path).toEqual([{ x: 49.21, y: 46 }, { x: 241, y: 46 }]);
     // Stagger 16: at the centre height the circle's half-width is 25.

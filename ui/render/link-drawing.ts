@@ -7,7 +7,6 @@ import {
   cutSegments,
   handlePoint,
   monozygoticBar,
-  offsetSegment,
   parallelStrands,
   repairBridge,
   separationMarks,
@@ -15,11 +14,12 @@ import {
   zigzagPath,
 } from './link-geometry.ts';
 import { labelForHandle, linkDateLabel, wrapCoupleLabel } from './link-texts.ts';
-import { isPersonNodeView, isUnionNode, personIdentity, roleOf, structuralTypeOfView, unionCentre, type DrawingIndex } from './link-roles.ts';
+import { isUnionNode, personIdentity, roleOf, structuralTypeOfView, unionCentre, type DrawingIndex } from './link-roles.ts';
+import { directEnds } from './link-routes.ts';
 import { resolvedStyle, zigzagAlone, type ResolvedLinkStyle } from './link-style.ts';
-import { sideAnchorX, topAnchor, unionAttachY } from './person-geometry.ts';
+import { topAnchor, unionAttachY } from './person-geometry.ts';
 import type { LinePrimitive, PolylinePrimitive, Primitive, StrokeStyle, TextPrimitive } from './primitives.ts';
-import type { LinkView, NodeView, Point, Segment } from './types.ts';
+import type { LinkView, Point, Segment } from './types.ts';
 import { translate } from '../i18n/index.ts';
 
 /** The canvas and the document differ in a few details (zigzag steps, twin colour, label places, markers). */
@@ -162,7 +162,7 @@ export function drawLink(
   link: LinkView,
   index: DrawingIndex,
   target: DrawingTarget,
-  options: { texts?: boolean; detourLevel?: number } = {},
+  options: { texts?: boolean } = {},
 ): LinkDrawing | null {
   const source = index.nodes.get(link.source);
   const end = index.nodes.get(link.target);
@@ -270,35 +270,17 @@ export function drawLink(
     };
   }
 
-  // Sibling lines and other direct links: styled straight lines, moved apart when duplicated.
-  let a: Point;
-  let b: Point;
-  const sides = ['left', 'right'];
-  if (layer === 'germain' && sides.includes(link.sourceHandle ?? '') && sides.includes(link.targetHandle ?? '')) {
-    const s = data.siblingStagger ?? 0;
-    const endOf = (node: typeof source, side: 'left' | 'right'): Point => {
-      const { gender, lifeSymbol } = personIdentity(node);
-      return {
-        x: sideAnchorX(node.position.x, gender, side, SYMBOL.lineOffset - s, lifeSymbol),
-        y: node.position.y + SYMBOL.unionLevel - s,
-      };
-    };
-    a = endOf(source, link.sourceHandle as 'left' | 'right');
-    b = endOf(end, link.targetHandle as 'left' | 'right');
-  } else {
-    a = handlePoint(source, link.sourceHandle);
-    b = handlePoint(end, link.targetHandle);
-  }
-  const moved = offsetSegment(a.x, a.y, b.x, b.y, data.deportParallele ?? 0);
-  a = { x: moved.x1, y: moved.y1 };
-  b = { x: moved.x2, y: moved.y2 };
-  if (layer === 'normal') {
-    const around = rowDetour(a, b, source, end, index, data.deportParallele ?? 0, options.detourLevel ?? 0);
-    if (around) return detourDrawing(base, around, style, steps, marker, withTexts ? text : '', withTexts ? data : {});
+  // Sibling lines and other direct links: styled straight lines, moved apart when duplicated, or drawn along their
+  // derived route around the symbols of persons they do not join.
+  const [a, b] = directEnds(link, source, end);
+  // The canvas marks incest on any link; the document on direct links only.
+  const marksIncest = withTexts && (target === 'canvas' || layer === 'normal');
+  if (data.detour && data.detour.length > 0) {
+    return detourDrawing(base, [a, ...data.detour, b], style, steps, marker, withTexts ? text : '', marksIncest ? data : {});
   }
   const drawn = styledStraightLine(a, b, style, steps, marker);
   const m = middle(a, b);
-  const incest = withTexts && (target === 'canvas' || layer === 'normal') ? incestText(data, m) : null;
+  const incest = marksIncest ? incestText(data, m) : null;
   return {
     ...base,
     strokes: drawn.strokes,
@@ -310,8 +292,6 @@ export function drawLink(
   };
 }
 
-
-
 /**
  * Where the canvas sets a label box: a one-line label is centred on its point raised by a further 2; a label of
  * several lines has its bottom centre 4 below its point.
@@ -321,49 +301,22 @@ export function canvasLabelPlacement(label: TextPrimitive): { x: number; y: numb
   return { x: label.x, y: label.y + CANVAS_LABEL.bottomDrop, align: 'bottom' };
 }
 
-/**
- * How far above the row's tops a line drawn around the row runs: clear of the dates over the symbols and of the
- * title of a household frame drawn around them.
- */
-export const DETOUR_RISE = 46;
-/** Lines drawn around one row whose runs overlap stand this far apart, the shorter nearer the row. */
-export const DETOUR_STEP = 10;
-/** A line passing this close inside a symbol's edge only grazes it. */
-const DETOUR_GRAZE = 3;
-
-/**
- * A direct link between two persons of one row is a straight line at the height of the couple lines; when a third
- * person stands on that line, the straight line would read as reaching that person (or as passing through the
- * family between). It is then drawn around the row instead: up from each end, across above the symbols and their
- * dates, and down to the other end. Returns the path, or null when the straight line is clear.
- */
-export function rowDetour(
-  a: Point,
-  b: Point,
-  source: NodeView,
-  end: NodeView,
-  index: DrawingIndex,
-  offset: number,
-  level = 0,
-): Point[] | null {
-  if (Math.abs(a.y - b.y) > 0.5 || Math.abs(source.position.y - end.position.y) > 0.5) return null;
-  const lo = Math.min(a.x, b.x);
-  const hi = Math.max(a.x, b.x);
-  const y = a.y;
-  let blocked = false;
-  for (const node of index.nodes.values()) {
-    if (node === source || node === end || !isPersonNodeView(node)) continue;
-    const { x: nx, y: ny } = node.position;
-    if (y <= ny + DETOUR_GRAZE || y >= ny + SYMBOL.box - DETOUR_GRAZE) continue;
-    if (nx + SYMBOL.box - DETOUR_GRAZE <= lo || nx + DETOUR_GRAZE >= hi) continue;
-    blocked = true;
-    break;
+/** The point halfway along a path, and the index of the piece it lies on. */
+function halfway(path: readonly Point[]): { point: Point; piece: number } {
+  const lengths = path.slice(1).map((p, i) => Math.hypot(p.x - path[i].x, p.y - path[i].y));
+  let rest = lengths.reduce((sum, l) => sum + l, 0) / 2;
+  for (let i = 0; i < lengths.length; i++) {
+    if (rest <= lengths[i] || i === lengths.length - 1) {
+      const t = lengths[i] === 0 ? 0 : Math.min(1, rest / lengths[i]);
+      const [p, q] = [path[i], path[i + 1]];
+      return { point: { x: p.x + (q.x - p.x) * t, y: p.y + (q.y - p.y) * t }, piece: i };
+    }
+    rest -= lengths[i];
   }
-  if (!blocked) return null;
-  const lane = Math.min(source.position.y, end.position.y) - DETOUR_RISE - level * DETOUR_STEP - Math.abs(offset);
-  return [a, { x: a.x, y: lane }, { x: b.x, y: lane }, b];
+  return { point: path[0], piece: 0 };
 }
 
+/** A direct link drawn along a route of several pieces: around a row, or bent aside between rows. */
 function detourDrawing(
   base: Pick<LinkDrawing, 'id' | 'layer' | 'style' | 'arrowMarker' | 'opacity'>,
   path: Point[],
@@ -376,20 +329,20 @@ function detourDrawing(
   const strokes: Primitive[] = [];
   const zigzag: Point[] = [];
   const last = path.length - 2;
+  const { point: m, piece: middlePiece } = halfway(path);
   for (let i = 0; i <= last; i++) {
-    // Arrowheads only at the two ends; the cut and its bridge only once, on the run across.
+    // Arrowheads only at the two ends; the cut and its bridge only once, on the middle piece (the run across).
     const piece: ResolvedLinkStyle = {
       ...style,
       arrowStart: style.arrowStart && i === 0,
       arrowEnd: style.arrowEnd && i === last,
-      cut: style.cut && i === 1,
-      bridge: style.bridge && i === 1,
+      cut: style.cut && i === middlePiece,
+      bridge: style.bridge && i === middlePiece,
     };
     const drawn = styledStraightLine(path[i], path[i + 1], piece, steps, marker);
     strokes.push(...drawn.strokes);
     if (drawn.zigzag) zigzag.push(...(zigzag.length > 0 ? drawn.zigzag.slice(1) : drawn.zigzag));
   }
-  const m = middle(path[1], path[2]);
   return {
     ...base,
     strokes,
@@ -397,7 +350,7 @@ function detourDrawing(
     zigzag: zigzag.length > 0 ? zigzag : null,
     decor: [],
     label: labelAt(lifted(m, LINK.labelLiftOther), [text]),
-    // Above the run across (and above its label), clear of the dates over the symbols below it.
+    // Above the middle (and above its label): around a row, clear of the dates over the symbols below the run.
     incest: incestText(data, lifted(m, LINK.incestDrop + LINK.labelLiftOther + (text === '' ? 0 : LINK.labelLine))),
   };
 }

@@ -14,7 +14,8 @@ import {
   unionCentre,
   type DrawingIndex,
 } from './link-roles.ts';
-import type { CoupleMark, LinkView, NodeView } from './types.ts';
+import { directRoutes } from './link-routes.ts';
+import type { CoupleMark, LinkView, NodeView, Point } from './types.ts';
 
 interface Interval {
   readonly min: number;
@@ -346,7 +347,10 @@ export function deportParallele(links: readonly LinkView[]): Map<string, number>
   return result;
 }
 
-/** Link copies carrying the four derived offsets; a field is set only when non-zero and removed otherwise. */
+/**
+ * Link copies carrying the derived offsets and routes; a field is set only when non-zero (or present) and removed
+ * otherwise.
+ */
 export function withDerivedOffsets<L extends LinkView>(
   nodes: readonly NodeView[],
   links: readonly L[],
@@ -355,8 +359,19 @@ export function withDerivedOffsets<L extends LinkView>(
   const siblings = siblingStagger(nodes, links);
   const combs = filiationStagger(nodes, links);
   // Couple marks place slashes and labels only; a drawing without them (the skeleton) can skip their search.
-  const marks = options.marks === false ? new Map<string, CoupleMark>() : marqueCouple(nodes, links, buildDrawingIndex(nodes, links));
+  const index = buildDrawingIndex(nodes, links);
+  const marks = options.marks === false ? new Map<string, CoupleMark>() : marqueCouple(nodes, links, index);
   const duplicates = deportParallele(links);
+  // Routes read the ends as drawn: raised sibling lines and moved duplicates.
+  const placed = links.map((link) => {
+    const stagger = siblings.get(link.id);
+    const deport = duplicates.get(link.id);
+    if (stagger === undefined && deport === undefined && link.data?.siblingStagger === undefined && link.data?.deportParallele === undefined) {
+      return link;
+    }
+    return { ...link, data: { ...link.data, siblingStagger: stagger, deportParallele: deport } };
+  });
+  const routes = directRoutes(nodes, placed, index);
   return links.map((link) => {
     const data: Record<string, unknown> = { ...link.data };
     const set = (field: string, value: unknown) => {
@@ -367,6 +382,7 @@ export function withDerivedOffsets<L extends LinkView>(
     set('filiationStagger', combs.get(link.id));
     set('marqueCouple', isPartnerLinkView(link) ? marks.get(link.target) : undefined);
     set('deportParallele', duplicates.get(link.id));
+    set('detour', routes.get(link.id));
     const before = link.data ?? {};
     const unchanged =
       Object.keys(data).length === Object.keys(before).length &&
@@ -377,6 +393,10 @@ export function withDerivedOffsets<L extends LinkView>(
 
 function sameValue(a: unknown, b: unknown): boolean {
   if (a === b) return true;
+  if (Array.isArray(a) || Array.isArray(b)) {
+    if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
+    return a.every((p: Point, i) => p.x === (b[i] as Point).x && p.y === (b[i] as Point).y);
+  }
   if (a && b && typeof a === 'object' && typeof b === 'object') {
     const pa = a as CoupleMark;
     const pb = b as CoupleMark;

@@ -39,6 +39,8 @@ export interface UnionPartners {
 export interface DrawingIndex {
   readonly nodes: ReadonlyMap<string, NodeView>;
   readonly partners: ReadonlyMap<string, UnionPartners>;
+  /** The parents of each child: the partners of the union it comes from, or the one parent it comes from. */
+  readonly parents: ReadonlyMap<string, readonly string[]>;
 }
 
 export function buildDrawingIndex(nodes: readonly NodeView[], links: readonly LinkView[]): DrawingIndex {
@@ -58,7 +60,14 @@ export function buildDrawingIndex(nodes: readonly NodeView[], links: readonly Li
     const left = list.find((l) => l !== right && l.targetHandle === 'union-left') ?? list.find((l) => l !== right);
     partners.set(unionId, { left, right, links: list });
   }
-  return { nodes: byId, partners };
+  const parents = new Map<string, readonly string[]>();
+  for (const link of links) {
+    if (roleOf(link) !== 'filiation') continue;
+    const from = byId.get(link.source);
+    const list = from !== undefined && isUnionNode(from) ? (grouped.get(link.source) ?? []).map((l) => l.source) : [link.source];
+    parents.set(link.target, [...(parents.get(link.target) ?? []), ...list]);
+  }
+  return { nodes: byId, partners, parents };
 }
 
 export function personIdentity(node: NodeView): { gender?: string; lifeSymbol?: string } {

@@ -159,13 +159,15 @@ export function buildGenogramSvg(
     maxX = Math.max(maxX, p.position.x + 60);
     maxY = Math.max(maxY, p.position.y + personBottom);
   }
-  // A direct link drawn around its row runs above the row's symbols; the top row's must stay on the page, with its
-  // label and incest mark.
+  // A direct link drawn around its row runs above the row's symbols, one bent between rows may pass beyond the
+  // outermost symbols: the route must stay on the page, with its label and incest mark.
   for (const d of drawings) {
-    if (d.layer !== 'normal' || d.path.length < 4) continue;
+    if ((d.layer !== 'normal' && d.layer !== 'germain') || d.path.length < 3) continue;
     const texts = [d.label, d.incest].filter((t) => t !== null);
-    const top = Math.min(...d.path.map((pt) => pt.y), ...texts.map((t) => t!.y - t!.size));
-    minY = Math.min(minY, top);
+    minY = Math.min(minY, ...d.path.map((pt) => pt.y), ...texts.map((t) => t!.y - t!.size));
+    maxY = Math.max(maxY, ...d.path.map((pt) => pt.y));
+    minX = Math.min(minX, ...d.path.map((pt) => pt.x));
+    maxX = Math.max(maxX, ...d.path.map((pt) => pt.x));
   }
   for (const f of frames) {
     minX = Math.min(minX, f.x);

@@ -73,6 +73,8 @@ export interface LinkDataView {
   readonly filiationStagger?: number;
   readonly marqueCouple?: CoupleMark;
   readonly deportParallele?: number;
+  /** The points between the two ends of a direct link drawn around the symbols of persons it does not join. */
+  readonly detour?: readonly Point[];
 }
 
 export interface LinkView {
