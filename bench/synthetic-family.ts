@@ -202,3 +202,26 @@ export function syntheticFamily(persons: number, seed = 1): SyntheticFamily {
   }
   return { nodes, edges, nextId: next };
 }
+
+/**
+ * The family with households as families live: about a third of the couples share a roof with some of their
+ * children (a partner or a child sometimes living elsewhere). A person lives in one household at most, so a child
+ * who has a household of their own is left out of the parents' one when theirs came first.
+ */
+export function withHouseholds(family: SyntheticFamily, seed = 1): SyntheticFamily {
+  const random = seededRandom(seed * 31 + family.nodes.length);
+  const meta = new Map(family.nodes.map((n) => [n.id, (n.data as { metadata?: Record<string, unknown> }).metadata]));
+  let count = 0;
+  for (const union of family.nodes) {
+    if (union.type !== 'union' || random() > 0.35) continue;
+    const label = `Foyer ${++count}`;
+    const partners = family.edges.filter((e) => e.target === union.id && e.targetHandle.startsWith('union-')).map((e) => e.source);
+    const children = family.edges.filter((e) => e.source === union.id).map((e) => e.target);
+    const members = [...partners.filter(() => random() < 0.9), ...children.filter(() => random() < 0.7)];
+    for (const id of members) {
+      const m = meta.get(id);
+      if (m && !m.household) m.household = label;
+    }
+  }
+  return family;
+}

@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { syntheticFamily } from '../../bench/synthetic-family.ts';
+import { syntheticFamily, withHouseholds } from '../../bench/synthetic-family.ts';
 import { buildExampleFamily } from '../analysis/example-family.ts';
 import { sampleFamily } from '../render/sample-family.ts';
 import { CLINICAL_FIXTURES } from './clinical-fixtures.ts';
@@ -69,8 +69,9 @@ describe('drawings that read correctly', () => {
       { id: 't', source: 'T1', target: 'T2', sourceHandle: 'top', targetHandle: 'top', data: { structuralType: 'jumeaux' } },
     ];
     const faults = countLayoutFaults(nodes, links);
-    // The couple line reaches the union point from both sides, each half through B.
-    expect(faults).toEqual({ ...NO_FAULT, twinsApart: 1, householdIntruders: 1, linesThroughSymbols: 2 });
+    // The couple line reaches the union point from both sides, each half through B. The household's frame follows
+    // A and C and leaves B out, so B does not read as living there.
+    expect(faults).toEqual({ ...NO_FAULT, twinsApart: 1, linesThroughSymbols: 2 });
   });
   it('counts the dates of a couple cut by the edge of a household frame', () => {
     //   [ A ] ═ B      A lives in the household, B not; the dates between them cross the frame's right edge
@@ -199,6 +200,26 @@ function placedFamily(persons: number, seed: number) {
   const placed = placePositions(nodes, nodeById, search.patientId, search.generations, search.structure.order, search.structure);
   return { nodes, search, placed, readings: new ReadingBasis(nodes, links, search.generations, search.patientId ?? undefined) };
 }
+
+describe('households on generated families', () => {
+  it('frames nobody who lives elsewhere, and clearing frames never strings a family out', () => {
+    // Clearing one household's frame used to push persons across the row, widening the frames of the households
+    // they lived in, which pushed others in turn: drawings up to 20 times as wide as without households.
+    fc.assert(
+      fc.property(fc.integer({ min: 10, max: 120 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
+        const width = (family: ReturnType<typeof syntheticFamily>) => {
+          const xs = layoutGenogram(family.nodes as LayoutNode[], family.edges as LayoutLink[]).places.map((n) => n.position.x);
+          return Math.max(...xs) - Math.min(...xs);
+        };
+        const family = withHouseholds(syntheticFamily(persons, seed), seed);
+        const result = layoutGenogram(family.nodes as LayoutNode[], family.edges as LayoutLink[]);
+        expect(countLayoutFaults(result.places, family.edges as LayoutLink[]).householdIntruders).toBe(0);
+        expect(width(family)).toBeLessThanOrEqual(2 * width(syntheticFamily(persons, seed)) + 500);
+      }),
+      { numRuns: 40 },
+    );
+  });
+});
 
 describe('on generated families', () => {
   it('the readings stage keeps every row order and never narrows a gap', () => {

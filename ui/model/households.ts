@@ -3,7 +3,8 @@
 import { compareText } from '../i18n/index.ts';
 import { isPersonNode } from './document-queries.ts';
 import { historyKeys } from './history.ts';
-import type { GenogramDocument, GenogramNode, HouseholdFrame, NodeId, PersonNode } from './types.ts';
+import { areaOutlines, frameHoldsOthers, householdAreas, outlinePath } from './household-areas.ts';
+import type { FrameArea, GenogramDocument, GenogramNode, HouseholdFrame, NodeId, PersonNode } from './types.ts';
 
 /** Box of a person that was never measured. */
 export const UNMEASURED_PERSON_SIZE = { width: 80, height: 95 } as const;
@@ -36,36 +37,51 @@ function boxSize(node: PersonNode): { width: number; height: number } {
   };
 }
 
-/** One frame per household around its members' boxes, in the order the labels first occur among the persons. */
+/**
+ * One frame per household around its members' boxes, in the order the labels first occur among the persons. The
+ * other persons given are kept out: when the box around the members would hold one of them, the frame follows the
+ * members only (`data.areas`).
+ */
 export function householdFrames(nodes: readonly GenogramNode[]): HouseholdFrame[] {
   const members = new Map<string, PersonNode[]>();
+  const persons: PersonNode[] = [];
   for (const node of nodes) {
     if (!isPersonNode(node)) continue;
+    persons.push(node);
     const label = householdLabel(node);
     if (!label) continue;
     const list = members.get(label);
     if (list) list.push(node);
     else members.set(label, [node]);
   }
-  return [...members].map(([label, persons]) => {
+  const boxes = new Map(persons.map((p) => [p, { x: p.position.x, y: p.position.y, ...boxSize(p) }]));
+  return [...members].map(([label, list]) => {
+    const inside = list.map((p) => boxes.get(p)!);
+    const others = persons.filter((p) => householdLabel(p) !== label).map((p) => boxes.get(p)!);
+    const areas = frameHoldsOthers(inside, others, FRAME_MARGIN)
+      ? householdAreas(inside, others, FRAME_MARGIN)
+      : [frameAround(inside)];
     let left = Infinity;
     let top = Infinity;
     let right = -Infinity;
     let bottom = -Infinity;
-    for (const person of persons) {
-      const { width, height } = boxSize(person);
-      left = Math.min(left, person.position.x);
-      top = Math.min(top, person.position.y);
-      right = Math.max(right, person.position.x + width);
-      bottom = Math.max(bottom, person.position.y + height);
+    for (const a of areas) {
+      left = Math.min(left, a.x);
+      top = Math.min(top, a.y);
+      right = Math.max(right, a.x + a.width);
+      bottom = Math.max(bottom, a.y + a.height);
     }
-    const width = right - left + 2 * FRAME_MARGIN;
-    const height = bottom - top + 2 * FRAME_MARGIN;
+    const width = right - left;
+    const height = bottom - top;
+    const data =
+      areas.length === 1
+        ? { label, width, height }
+        : { label, width, height, areas: areas.map((a) => ({ ...a, x: a.x - left, y: a.y - top })) };
     return {
       id: `foyer:${label}`,
       type: 'household',
-      position: { x: left - FRAME_MARGIN, y: top - FRAME_MARGIN },
-      data: { label, width, height },
+      position: { x: left, y: top },
+      data,
       width,
       height,
       draggable: false,
@@ -76,6 +92,34 @@ export function householdFrames(nodes: readonly GenogramNode[]): HouseholdFrame[
       zIndex: 0,
     };
   });
+}
+
+function frameAround(boxes: readonly FrameArea[]): FrameArea {
+  let left = Infinity;
+  let top = Infinity;
+  let right = -Infinity;
+  let bottom = -Infinity;
+  for (const b of boxes) {
+    left = Math.min(left, b.x);
+    top = Math.min(top, b.y);
+    right = Math.max(right, b.x + b.width);
+    bottom = Math.max(bottom, b.y + b.height);
+  }
+  return { x: left - FRAME_MARGIN, y: top - FRAME_MARGIN, width: right - left + 2 * FRAME_MARGIN, height: bottom - top + 2 * FRAME_MARGIN };
+}
+
+/** Where a frame's title stands, relative to the frame: the top left corner of its highest area. */
+export function frameTitleCorner(frame: HouseholdFrame): { x: number; y: number } {
+  const areas = frame.data.areas;
+  if (!areas || areas.length === 0) return { x: 0, y: 0 };
+  const first = [...areas].sort((a, b) => a.y - b.y || a.x - b.x)[0];
+  return { x: first.x, y: first.y };
+}
+
+/** The outline of a frame that follows its members, as an SVG path relative to the frame; null for a plain box. */
+export function frameOutlinePath(frame: HouseholdFrame, dx = 0, dy = 0): string | null {
+  const areas = frame.data.areas;
+  return areas && areas.length > 1 ? outlinePath(areaOutlines(areas), dx, dy) : null;
 }
 
 // The panel works on the household as it is framed: persons whose label differs only by surrounding spaces are

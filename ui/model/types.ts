@@ -408,13 +408,30 @@ export interface HalfSiblingResult {
 // ---------------------------------------------------------------------------------------------------------------
 // Households
 
+/** A piece of the area a household frame encloses. */
+export interface FrameArea {
+  readonly x: number;
+  readonly y: number;
+  readonly width: number;
+  readonly height: number;
+}
+
 /** Derived on every drawing, never stored. */
 export interface HouseholdFrame {
   /** "foyer:" followed by the label. */
   readonly id: string;
   readonly type: 'household';
   readonly position: Position;
-  readonly data: { readonly label: string; readonly width: number; readonly height: number };
+  readonly data: {
+    readonly label: string;
+    readonly width: number;
+    readonly height: number;
+    /**
+     * When the box around the members would hold someone who does not live there: the areas the frame follows
+     * instead, relative to the frame's position (the frame's box is then the box around them).
+     */
+    readonly areas?: readonly FrameArea[];
+  };
   readonly width: number;
   readonly height: number;
   readonly draggable: false;

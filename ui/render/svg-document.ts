@@ -2,7 +2,7 @@
 // legend and a foot notice. In skeleton mode only the link layer is returned (the layout counts crossings on it).
 
 import { ABUSE_RED, ARROW, DOCUMENT, HOUSEHOLD_FRAME, TEAL, WHITE, GREY } from './constants.ts';
-import { householdFrames } from '../model/households.ts';
+import { frameOutlinePath, frameTitleCorner, householdFrames } from '../model/households.ts';
 import type { GenogramNode, HouseholdFrame } from '../model/types.ts';
 import { buildLegend } from './legend.ts';
 import { reconciledLinks } from './reconcile.ts';
@@ -78,6 +78,9 @@ function labelGroups(drawings: readonly LinkDrawing[]): string {
 
 interface FrameBox {
   readonly label: string;
+  /** The outline of a frame that follows its members (absolute path data), and where its title stands. */
+  readonly outline: string | null;
+  readonly title: { readonly x: number; readonly y: number };
   readonly x: number;
   readonly y: number;
   readonly width: number;
@@ -89,6 +92,8 @@ function frameBoxes(nodes: readonly NodeView[]): FrameBox[] {
   const persons = nodes.filter((n) => isPersonNodeView(n) && metadataOf(n).identity !== undefined);
   return householdFrames(persons as unknown as readonly GenogramNode[]).map((f: HouseholdFrame) => ({
     label: f.data.label,
+    outline: frameOutlinePath(f, f.position.x, f.position.y),
+    title: { x: f.position.x + frameTitleCorner(f).x, y: f.position.y + frameTitleCorner(f).y },
     x: f.position.x,
     y: f.position.y,
     width: f.width,
@@ -97,23 +102,15 @@ function frameBoxes(nodes: readonly NodeView[]): FrameBox[] {
 }
 
 function frameMarkup(frame: FrameBox): string {
+  const line = { fill: 'none', stroke: TEAL, strokeWidth: HOUSEHOLD_FRAME.stroke, dash: HOUSEHOLD_FRAME.dash } as const;
   const primitives: Primitive[] = [
+    frame.outline
+      ? { kind: 'path', d: frame.outline, ...line }
+      : { kind: 'rect', x: frame.x, y: frame.y, width: frame.width, height: frame.height, rx: HOUSEHOLD_FRAME.radius, ...line },
     {
       kind: 'rect',
-      x: frame.x,
-      y: frame.y,
-      width: frame.width,
-      height: frame.height,
-      rx: HOUSEHOLD_FRAME.radius,
-      fill: 'none',
-      stroke: TEAL,
-      strokeWidth: HOUSEHOLD_FRAME.stroke,
-      dash: HOUSEHOLD_FRAME.dash,
-    },
-    {
-      kind: 'rect',
-      x: frame.x + HOUSEHOLD_FRAME.labelBoxDx,
-      y: frame.y + HOUSEHOLD_FRAME.labelBoxDy,
+      x: frame.title.x + HOUSEHOLD_FRAME.labelBoxDx,
+      y: frame.title.y + HOUSEHOLD_FRAME.labelBoxDy,
       width:
         estimatedTextWidth(frame.label, HOUSEHOLD_FRAME.labelSize) * HOUSEHOLD_FRAME.labelBoxFactor +
         HOUSEHOLD_FRAME.labelBoxPadding,
@@ -122,8 +119,8 @@ function frameMarkup(frame: FrameBox): string {
     },
     {
       kind: 'text',
-      x: frame.x + HOUSEHOLD_FRAME.labelDx,
-      y: frame.y + HOUSEHOLD_FRAME.labelDy,
+      x: frame.title.x + HOUSEHOLD_FRAME.labelDx,
+      y: frame.title.y + HOUSEHOLD_FRAME.labelDy,
       lines: [frame.label],
       size: HOUSEHOLD_FRAME.labelSize,
       weight: 'bold',

@@ -14,11 +14,14 @@
  *    When the widest piece (or the whole text, on a raised union point, which keeps one line) does not fit, the
  *    right partner and everything right of it in the row move right until it fits, so the dates stand between the
  *    partners instead of piling up or lying over a symbol.
- * 3. Household frames. A frame is drawn around the box of its members; a person who is not a member but stands in
- *    that box reads as living under that roof. Such a person, with everything beyond it in its row, is moved out
- *    past the frame's edge on the side away from the members. (A person standing between two members of its own
- *    row cannot be moved out by spacing; the order has to keep the members together.) The dates of a couple of
- *    which one partner lives there and the other not are likewise moved clear of the frame's edge.
+ * 3. Household frames. A frame is drawn around its members; a person who is not a member but stands in it reads
+ *    as living under that roof. A person standing just beside the members of its row, inside the frame's margin,
+ *    is moved out past the frame's edge with everything beyond it in its row, so that the frame stays a plain box.
+ *    Anyone else (between two members of a row, or in a row of non-members that a frame spanning several rows
+ *    would cover) is left where the family's order puts it: the frame then follows the members only and leaves
+ *    them out. Only the members of the row at hand count, so that clearing one household never widens another's
+ *    frame and sets off a chain of pushes. The dates of a couple of which one partner lives there and the other
+ *    not are likewise moved clear of the frame's edge.
  * 4. Separate groups. Family groups joined by no line at all would otherwise stand in one long row. The groups
  *    after the main one (the index patient's, else the first) are laid left to right beside it while the block
  *    stays within a compact width, then on further shelves below, each shelf two rows under the last, so that no
@@ -377,25 +380,21 @@ export class ReadingBasis {
   }
 
   private clearHouseholds(positions: NodePositions): void {
-    const { x, y } = positions;
+    const { x } = positions;
     for (const household of this.households) {
-      let left = Infinity;
-      let right = -Infinity;
-      let top = Infinity;
-      let bottom = -Infinity;
-      for (const m of household.members) {
-        left = Math.min(left, x[m]);
-        right = Math.max(right, x[m] + UNMEASURED_PERSON_SIZE.width);
-        top = Math.min(top, y[m]);
-        bottom = Math.max(bottom, y[m] + UNMEASURED_PERSON_SIZE.height);
-      }
-      left -= HOUSEHOLD_FRAME_MARGIN;
-      right += HOUSEHOLD_FRAME_MARGIN;
-      top -= HOUSEHOLD_FRAME_MARGIN;
-      bottom += HOUSEHOLD_FRAME_MARGIN;
       for (const row of this.rows) {
-        const rowY = this.personY(row, y);
-        if (rowY === null || rowY + PERSON_BOX <= top || rowY >= bottom) continue;
+        // The frame as it stands around this row's members: a frame that would hold someone of another row follows
+        // the members instead of growing around everyone between them, so only this row's members count here.
+        let left = Infinity;
+        let right = -Infinity;
+        for (const m of row) {
+          if (!household.memberSet.has(m)) continue;
+          left = Math.min(left, x[m]);
+          right = Math.max(right, x[m] + UNMEASURED_PERSON_SIZE.width);
+        }
+        if (left === Infinity) continue;
+        left -= HOUSEHOLD_FRAME_MARGIN;
+        right += HOUSEHOLD_FRAME_MARGIN;
         let ids = this.rowSortedByX(row, x);
         let moved = false;
         // Intruders right of the members, nearest first, then those left of them.
@@ -419,7 +418,7 @@ export class ReadingBasis {
           ids = this.rowSortedByX(row, x);
           this.recentreUnions(positions, ids);
         }
-        if (this.datesOutOfFrame(positions, ids, household.memberSet, left, right)) this.recentreUnions(positions, ids);
+        if (this.datesOutOfFrame(positions, ids, household.memberSet)) this.recentreUnions(positions, ids);
       }
     }
   }
@@ -429,7 +428,7 @@ export class ReadingBasis {
    * where the frame's edge would cut through them: the partner outside, with everything beyond in the row, moves
    * away until the dates clear the edge. `ids` is the row sorted by x; returns whether something moved.
    */
-  private datesOutOfFrame(positions: NodePositions, ids: readonly number[], members: ReadonlySet<number>, left: number, right: number): boolean {
+  private datesOutOfFrame(positions: NodePositions, ids: readonly number[], members: ReadonlySet<number>): boolean {
     const { x, y } = positions;
     let moved = false;
     for (const c of this.couples) {
@@ -440,6 +439,12 @@ export class ReadingBasis {
       const whole = c.raised - 2 * LABEL_PAD;
       const wrapped = c.level - 2 * LABEL_PAD;
       const place = ids.indexOf(members.has(a) ? b : a);
+      // The edge that matters is the one beside the member partner: members further along the row are left out of
+      // the frame's area around this couple when the outside partner stands between (see household-areas).
+      const from = ids.indexOf(a);
+      if (ids.slice(from + 1, ids.indexOf(b)).some((id) => members.has(id))) continue;
+      const right = x[a] + UNMEASURED_PERSON_SIZE.width + HOUSEHOLD_FRAME_MARGIN;
+      const left = x[b] - HOUSEHOLD_FRAME_MARGIN;
       if (members.has(a)) {
         // Frame on the left: the dates must start past its right edge, so b moves right to where they do.
         const farthest = (width: number) => 2 * (right + LABEL_PAD + width / 2 - PERSON_BOX / 2) - x[a];

@@ -19,8 +19,8 @@
  *
  * The bench and the tests use this one counter for every drawing they judge.
  */
-import type { GenogramNode } from '../../model/types.ts';
-import { householdFrames } from '../../model/households.ts';
+import type { GenogramNode, HouseholdFrame } from '../../model/types.ts';
+import { frameTitleCorner, householdFrames } from '../../model/households.ts';
 import { HOUSEHOLD_FRAME, SYMBOL } from '../../render/constants.ts';
 import { drawLinks } from '../../render/link-layer.ts';
 import { personSvgGroup } from '../../render/person-drawing.ts';
@@ -141,19 +141,21 @@ function twinsApart(persons: readonly LayoutNode[], links: readonly LayoutLink[]
   return count;
 }
 
+/** The boxes a household frame encloses: its own box, or the areas of a frame that follows its members. */
+function frameAreas(frame: HouseholdFrame): Box[] {
+  const { x, y } = frame.position;
+  const areas = frame.data.areas ?? [{ x: 0, y: 0, width: frame.width, height: frame.height }];
+  return areas.map((a) => ({ left: x + a.x, top: y + a.y, right: x + a.x + a.width, bottom: y + a.y + a.height }));
+}
+
 function householdIntruders(persons: readonly LayoutNode[]): number {
   let count = 0;
   for (const frame of householdFrames(persons as unknown as GenogramNode[])) {
-    const box: Box = {
-      left: frame.position.x,
-      top: frame.position.y,
-      right: frame.position.x + frame.width,
-      bottom: frame.position.y + frame.height,
-    };
+    const areas = frameAreas(frame);
     for (const p of persons) {
       const label = (p.data?.metadata as { household?: string } | undefined)?.household?.trim() ?? '';
       if (label === frame.data.label) continue;
-      if (overlaps(symbolBox(p), box)) count++;
+      if (areas.some((box) => overlaps(symbolBox(p), box))) count++;
     }
   }
   return count;
@@ -222,15 +224,11 @@ function labelOverlaps(persons: readonly LayoutNode[], drawings: readonly Drawin
   const obstacles: Box[] = persons.map(symbolBox);
   for (const t of personTextBoxes(persons)) obstacles.push(t.box);
   const frames = householdFrames(persons as unknown as GenogramNode[]);
-  const edges: Box[] = frames.map((frame) => ({
-    left: frame.position.x,
-    top: frame.position.y,
-    right: frame.position.x + frame.width,
-    bottom: frame.position.y + frame.height,
-  }));
+  const edges: Box[][] = frames.map(frameAreas);
   for (const frame of frames) {
-    const left = frame.position.x + HOUSEHOLD_FRAME.labelBoxDx;
-    const top = frame.position.y + HOUSEHOLD_FRAME.labelBoxDy;
+    const corner = frameTitleCorner(frame);
+    const left = frame.position.x + corner.x + HOUSEHOLD_FRAME.labelBoxDx;
+    const top = frame.position.y + corner.y + HOUSEHOLD_FRAME.labelBoxDy;
     const width =
       estimatedTextWidth(frame.data.label, HOUSEHOLD_FRAME.labelSize) * HOUSEHOLD_FRAME.labelBoxFactor +
       HOUSEHOLD_FRAME.labelBoxPadding;
@@ -243,7 +241,9 @@ function labelOverlaps(persons: readonly LayoutNode[], drawings: readonly Drawin
     }
     for (const box of obstacles) if (overlaps(labels[i].box, box)) count++;
     // A frame's edge drawn through a text: partly inside the frame, partly out.
-    for (const frame of edges) if (overlaps(labels[i].box, frame) && !inside(labels[i].box, frame)) count++;
+    for (const areas of edges) {
+      if (areas.some((a) => overlaps(labels[i].box, a)) && !areas.some((a) => inside(labels[i].box, a))) count++;
+    }
   }
   void linkById;
   return count;

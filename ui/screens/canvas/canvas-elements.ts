@@ -16,6 +16,7 @@ import {
 } from '../../render/index.ts';
 import type { DisplayedDocument, DisplayedHousehold, DisplayedLink, DisplayedNode, DisplayedPerson, DisplayedUnion } from '../workspace/contracts.ts';
 import type { CanvasFlowNode, HouseholdFlowNode, PersonCardData, PersonFlowNode, RelationFlowEdge, UnionFlowNode } from './node-data.ts';
+import { frameOutlinePath, frameTitleCorner } from '../../model/households.ts';
 
 /** Union points and household frames outside the highlighted analysis category. */
 export const DIMMED_NODE_STYLE = { opacity: 0.15, pointerEvents: 'none' } as const;
@@ -178,6 +179,7 @@ function householdNode(
   roles: RoleNames,
 ): HouseholdFlowNode {
   const { display } = frame;
+  const outline = frameOutlinePath(frame);
   if (
     previous &&
     previous.id === id &&
@@ -188,6 +190,7 @@ function householdNode(
     previous.data.label === frame.data.label &&
     previous.data.storedLabel === display.realLabel &&
     previous.data.selected === display.selected &&
+    previous.data.outline === (outline ?? undefined) &&
     (previous.style !== undefined) === display.dimmed &&
     sameMeasure(previous, size)
   ) {
@@ -198,7 +201,14 @@ function householdNode(
     id,
     type: 'household',
     position: frame.position,
-    data: { label: frame.data.label, storedLabel: display.realLabel, width: frame.width, height: frame.height, selected: display.selected },
+    data: {
+      label: frame.data.label,
+      storedLabel: display.realLabel,
+      width: frame.width,
+      height: frame.height,
+      selected: display.selected,
+      ...(outline ? { outline, title: frameTitleCorner(frame) } : {}),
+    },
     width: frame.width,
     height: frame.height,
     draggable: false,

@@ -280,9 +280,10 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
   const anonymise = memo((nodes: readonly GenogramNode[], edges: readonly Link[], mode: AnonymisationMode) =>
     anonymiseDocument(nodes, edges, mode),
   );
+  // Everyone is handed over, members or not: a frame follows its members when a plain box would hold others.
   const frames = memo((nodes: readonly GenogramNode[], sizes: DisplayInputs['sizes']) => {
-    const members = nodes.filter((node) => node.type === 'genogram' && (node.data.metadata.household ?? '').trim() !== '');
-    return members.length === 0 ? [] : householdFrames(withSizes(members, sizes));
+    if (!nodes.some((node) => node.type === 'genogram' && (node.data.metadata.household ?? '').trim() !== '')) return [];
+    return householdFrames(withSizes(nodes.filter((node) => node.type === 'genogram'), sizes));
   });
   const coupleFields = memo((edges: readonly Link[]) => applyCoupleFields(edges));
   // Kinship reads the links and which nodes are persons or unions; names and positions do not matter.
@@ -483,7 +484,12 @@ function createStages(): (inputs: DisplayInputs) => DisplayPair {
       const visibleFrame: HouseholdFrame =
         members.length === shown.nodes.filter((n) => n.type === 'genogram' && (n.data.metadata.household ?? '').trim() === frame.data.label).length
           ? frame
-          : householdFrames(withSizes(members, inputs.sizes))[0];
+          : householdFrames(
+              withSizes(
+                shown.nodes.filter((n) => n.type === 'genogram' && !hidden.has(n.id)),
+                inputs.sizes,
+              ),
+            ).find((f) => f.data.label === frame.data.label)!;
       nodes.push({
         ...visibleFrame,
         display: {

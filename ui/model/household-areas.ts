@@ -1,0 +1,263 @@
+// The area a household's frame encloses when the box around its members would also hold someone who does not live
+// there. A frame reads as "these persons live under one roof": a brother who left home, a partner living elsewhere
+// or a cousin standing between two members inside it would read as living there too. The frame then follows the
+// members only: a box around each run of members of one row that nobody else interrupts, joined to the runs of the
+// next row by a band across the space between the rows (where no symbol stands), and runs of one row that are still
+// apart joined by a band under the row, below the texts of whoever stands between them. The areas are unioned into
+// one outline (or more, when no band can join the members without covering someone).
+
+/** Axis-aligned box, in the drawing's coordinates. */
+export interface AreaBox {
+  readonly x: number;
+  readonly y: number;
+  readonly width: number;
+  readonly height: number;
+}
+
+interface Edges {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/** Persons whose tops differ by less than this stand in one row. */
+const SAME_ROW = 40;
+/** Space kept between an area's edge and the box of someone it leaves out. */
+const CLEARANCE = 4;
+/** Half the width of a band joining two runs that do not stand over each other. */
+const BAND_REACH = 40;
+/** Height of a band under a row joining two runs of that row. */
+const UNDER_BAND = 36;
+/** Corners of the outline are rounded by this much at most. */
+const CORNER = 14;
+
+function overlaps(a: Edges, b: Edges): boolean {
+  return Math.min(a.right, b.right) - Math.max(a.left, b.left) > 1 && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 1;
+}
+
+function edgesOf(box: AreaBox): Edges {
+  return { left: box.x, top: box.y, right: box.x + box.width, bottom: box.y + box.height };
+}
+
+function boxOf(e: Edges): AreaBox {
+  return { x: e.left, y: e.top, width: e.right - e.left, height: e.bottom - e.top };
+}
+
+/** Whether someone else's box lies inside the frame drawn `margin` around the members' boxes. */
+export function frameHoldsOthers(members: readonly AreaBox[], others: readonly AreaBox[], margin: number): boolean {
+  if (members.length === 0) return false;
+  const frame: Edges = { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity };
+  for (const m of members) {
+    frame.left = Math.min(frame.left, m.x - margin);
+    frame.top = Math.min(frame.top, m.y - margin);
+    frame.right = Math.max(frame.right, m.x + m.width + margin);
+    frame.bottom = Math.max(frame.bottom, m.y + m.height + margin);
+  }
+  return others.some((o) => overlaps(edgesOf(o), frame));
+}
+
+/**
+ * The areas of a frame around the members' boxes that leaves out every other box: runs of members, bands between
+ * rows and bands under rows. Boxes are the persons' boxes as drawn; `margin` is the frame's distance from them.
+ */
+export function householdAreas(members: readonly AreaBox[], others: readonly AreaBox[], margin: number): AreaBox[] {
+  const obstacles = others.map(edgesOf);
+  const clear = (e: Edges) => !obstacles.some((o) => overlaps(o, e));
+  // Rows of members, top to bottom, each left to right.
+  const sorted = [...members].sort((a, b) => a.y - b.y || a.x - b.x);
+  const rows: AreaBox[][] = [];
+  for (const m of sorted) {
+    const row = rows[rows.length - 1];
+    if (row && m.y - row[0].y < SAME_ROW) row.push(m);
+    else rows.push([m]);
+  }
+  // Runs: members of a row with nobody else's box between them.
+  const runs: { row: number; edges: Edges }[] = [];
+  rows.forEach((row, r) => {
+    row.sort((a, b) => a.x - b.x);
+    const top = row[0].y;
+    const inRow = obstacles.filter((o) => o.top < top + SAME_ROW && o.top > top - SAME_ROW);
+    let run: AreaBox[] = [];
+    const close = () => {
+      if (run.length === 0) return;
+      const e: Edges = {
+        left: Math.min(...run.map((m) => m.x)) - margin,
+        top: Math.min(...run.map((m) => m.y)) - margin,
+        right: Math.max(...run.map((m) => m.x + m.width)) + margin,
+        bottom: Math.max(...run.map((m) => m.y + m.height)) + margin,
+      };
+      const first = run[0].x + run[0].width / 2;
+      const last = run[run.length - 1].x + run[run.length - 1].width / 2;
+      for (const o of inRow) {
+        if (o.right <= e.left || o.left >= e.right) continue;
+        const centre = (o.left + o.right) / 2;
+        if (centre < first) e.left = Math.max(e.left, o.right + CLEARANCE);
+        else if (centre > last) e.right = Math.min(e.right, o.left - CLEARANCE);
+      }
+      runs.push({ row: r, edges: e });
+      run = [];
+    };
+    for (const m of row) {
+      const previous = run[run.length - 1];
+      if (previous) {
+        const from = previous.x + previous.width / 2;
+        const to = m.x + m.width / 2;
+        if (inRow.some((o) => (o.left + o.right) / 2 > from && (o.left + o.right) / 2 < to)) close();
+      }
+      run.push(m);
+    }
+    close();
+  });
+
+  const areas: Edges[] = runs.map((r) => r.edges);
+  const group = runs.map((_, k) => k);
+  const find = (k: number): number => (group[k] === k ? k : (group[k] = find(group[k])));
+  const join = (a: number, b: number, band: Edges | null): boolean => {
+    if (find(a) === find(b)) return false;
+    if (band && !clear(band)) return false;
+    group[find(a)] = find(b);
+    if (band) areas.push(band);
+    return true;
+  };
+  const between = (upper: Edges, lower: Edges): { top: number; bottom: number } => ({
+    top: Math.min(upper.bottom, lower.top),
+    bottom: Math.max(upper.bottom, lower.top),
+  });
+  // Runs of consecutive rows standing over each other: a band as wide as their common span.
+  for (let a = 0; a < runs.length; a++) {
+    for (let b = a + 1; b < runs.length; b++) {
+      if (runs[b].row !== runs[a].row + 1) continue;
+      const upper = runs[a].edges;
+      const lower = runs[b].edges;
+      const left = Math.max(upper.left, lower.left);
+      const right = Math.min(upper.right, lower.right);
+      if (right - left < 2 * CORNER + 2 * BAND_REACH) continue;
+      const { top, bottom } = between(upper, lower);
+      join(a, b, bottom > top ? { left: left + CORNER, top, right: right - CORNER, bottom } : null);
+    }
+  }
+  // Runs still apart: the nearest pairs of consecutive rows by a band reaching across, then runs of one row by a
+  // band under it.
+  const apart: { a: number; b: number; distance: number; band: Edges }[] = [];
+  for (let a = 0; a < runs.length; a++) {
+    for (let b = a + 1; b < runs.length; b++) {
+      const p = runs[a].edges;
+      const q = runs[b].edges;
+      if (runs[b].row === runs[a].row + 1) {
+        const { top, bottom } = between(p, q);
+        const left = Math.min(p.right, q.right) - BAND_REACH;
+        const right = Math.max(p.left, q.left) + BAND_REACH;
+        apart.push({ a, b, distance: Math.max(0, right - left), band: { left: Math.min(left, right), top: top - 1, right: Math.max(left, right), bottom: bottom + 1 } });
+      } else if (runs[b].row === runs[a].row) {
+        const [l, r] = p.left < q.left ? [p, q] : [q, p];
+        const bottom = Math.min(l.bottom, r.bottom);
+        apart.push({
+          a,
+          b,
+          distance: r.left - l.right + 1e6,
+          band: { left: l.right - BAND_REACH, top: bottom - 1, right: r.left + BAND_REACH, bottom: bottom + UNDER_BAND },
+        });
+      }
+    }
+  }
+  apart.sort((p, q) => p.distance - q.distance || p.a - q.a || p.b - q.b);
+  for (const { a, b, band } of apart) join(a, b, band);
+  return areas.map(boxOf);
+}
+
+interface Point {
+  readonly x: number;
+  readonly y: number;
+}
+
+/** The outline of the union of the areas: one closed loop per piece and per hole, corners in drawing order. */
+export function areaOutlines(areas: readonly AreaBox[]): Point[][] {
+  const xs = [...new Set(areas.flatMap((a) => [a.x, a.x + a.width]))].sort((p, q) => p - q);
+  const ys = [...new Set(areas.flatMap((a) => [a.y, a.y + a.height]))].sort((p, q) => p - q);
+  const nx = xs.length - 1;
+  const ny = ys.length - 1;
+  const covered = (i: number, j: number): boolean => {
+    if (i < 0 || j < 0 || i >= nx || j >= ny) return false;
+    const cx = (xs[i] + xs[i + 1]) / 2;
+    const cy = (ys[j] + ys[j + 1]) / 2;
+    return areas.some((a) => cx > a.x && cx < a.x + a.width && cy > a.y && cy < a.y + a.height);
+  };
+  const cells: boolean[][] = [];
+  for (let i = 0; i < nx; i++) {
+    cells.push([]);
+    for (let j = 0; j < ny; j++) cells[i].push(covered(i, j));
+  }
+  const at = (i: number, j: number) => i >= 0 && j >= 0 && i < nx && j < ny && cells[i][j];
+  // Boundary edges between grid corners, turning clockwise around the covered cells (y grows downward).
+  const next = new Map<string, [number, number][]>();
+  const add = (from: [number, number], to: [number, number]) => {
+    const key = `${from[0]},${from[1]}`;
+    const list = next.get(key) ?? [];
+    list.push(to);
+    next.set(key, list);
+  };
+  for (let i = 0; i < nx; i++) {
+    for (let j = 0; j < ny; j++) {
+      if (!cells[i][j]) continue;
+      if (!at(i, j - 1)) add([i, j], [i + 1, j]);
+      if (!at(i + 1, j)) add([i + 1, j], [i + 1, j + 1]);
+      if (!at(i, j + 1)) add([i + 1, j + 1], [i, j + 1]);
+      if (!at(i - 1, j)) add([i, j + 1], [i, j]);
+    }
+  }
+  const loops: Point[][] = [];
+  const starts = [...next.keys()].sort();
+  for (const start of starts) {
+    while ((next.get(start)?.length ?? 0) > 0) {
+      const corners: [number, number][] = [];
+      let here = start.split(',').map(Number) as [number, number];
+      let direction: [number, number] | null = null;
+      for (;;) {
+        const key = `${here[0]},${here[1]}`;
+        const options = next.get(key);
+        if (!options || options.length === 0) break;
+        // Where two pieces touch at a corner, keep turning the same way so that each piece closes on itself.
+        let pick = 0;
+        if (options.length > 1 && direction) {
+          // The interior lies right of the walk: turning right keeps to this piece.
+          const k = options.findIndex((o) => Math.sign(o[0] - here[0]) === -direction![1] && Math.sign(o[1] - here[1]) === direction![0]);
+          if (k >= 0) pick = k;
+        }
+        const to = options.splice(pick, 1)[0];
+        const step: [number, number] = [Math.sign(to[0] - here[0]), Math.sign(to[1] - here[1])];
+        if (!direction || step[0] !== direction[0] || step[1] !== direction[1]) corners.push(here);
+        direction = step;
+        here = to;
+        if (`${here[0]},${here[1]}` === start) break;
+      }
+      if (corners.length >= 4) loops.push(corners.map(([i, j]) => ({ x: xs[i], y: ys[j] })));
+    }
+  }
+  return loops;
+}
+
+/** An SVG path of the outlines, corners rounded. */
+export function outlinePath(loops: readonly (readonly Point[])[], dx = 0, dy = 0): string {
+  const f = (n: number) => String(Math.round(n * 100) / 100);
+  return loops
+    .map((loop) => {
+      const n = loop.length;
+      const parts: string[] = [];
+      for (let k = 0; k < n; k++) {
+        const p = loop[k];
+        const before = loop[(k + n - 1) % n];
+        const after = loop[(k + 1) % n];
+        const r = Math.min(CORNER, Math.hypot(p.x - before.x, p.y - before.y) / 2, Math.hypot(after.x - p.x, after.y - p.y) / 2);
+        const towards = (q: Point) => {
+          const length = Math.hypot(q.x - p.x, q.y - p.y) || 1;
+          return { x: p.x + ((q.x - p.x) / length) * r + dx, y: p.y + ((q.y - p.y) / length) * r + dy };
+        };
+        const a = towards(before);
+        const b = towards(after);
+        parts.push(`${k === 0 ? 'M' : 'L'}${f(a.x)} ${f(a.y)}Q${f(p.x + dx)} ${f(p.y + dy)} ${f(b.x)} ${f(b.y)}`);
+      }
+      return `${parts.join('')}Z`;
+    })
+    .join('');
+}
