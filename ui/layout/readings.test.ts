@@ -108,8 +108,9 @@ describe('sibling lines along a row', () => {
   it.each([
     ['over a full sibling of both', ['A', 'B', 'C', 'H', 'X'], ['A', 'C'], 0],
     ['between half-siblings, over a child of their shared parent', ['A', 'B', 'H', 'C', 'X'], ['A', 'H'], 0],
-    ['over a stranger', ['A', 'X', 'C', 'B', 'H'], ['A', 'C'], 1],
-    ['over a sibling of only one of its persons', ['A', 'H', 'X', 'B', 'C'], ['H', 'B'], 1],
+    // Over anyone else the line is drawn around the row: it crosses no symbol either.
+    ['over a stranger', ['A', 'X', 'C', 'B', 'H'], ['A', 'C'], 0],
+    ['over a sibling of only one of its persons', ['A', 'H', 'X', 'B', 'C'], ['H', 'B'], 0],
   ] as const)('a sibling line %s', (_label, order, line, expected) => {
     expect(family([...order], [...line] as [string, string])).toBe(expected);
   });

@@ -18,10 +18,12 @@ export const DETOUR_RISE = 46;
 export const DETOUR_STEP = 10;
 /** A line passing this close inside a symbol's edge only grazes it. */
 const DETOUR_GRAZE = 3;
-/** A bent line's bend grows by this much at each try, on either side of the straight line. */
-export const BEND_STEP = 20;
-/** The largest bend tried: beyond it the bend would read as a line to somewhere else. */
-export const BEND_MAX = 300;
+/**
+ * The sideways bends tried, smallest first: up to a third of the line's length, at least up to 300, never beyond
+ * 600 (past that the bend would read as a line to somewhere else).
+ */
+export const BENDS = [20, 40, 60, 80, 100, 130, 160, 200, 250, 300, 375, 450, 525, 600] as const;
+const BEND_LEAST_MAX = 300;
 /** Where the two bend points of a two-bend route stand along the straight line. */
 const BEND_TWO_AT = 0.25;
 /** A step out of an end's row into the space between rows goes this much further up or down at each try… */
@@ -87,14 +89,14 @@ export class SymbolRows {
       const span = xSpanWithin(a, b, top, bottom);
       if (span === null) continue;
       const { xs, ids } = this.rows[k];
-      for (let i = lowerBound(xs, span.lo - SYMBOL.box - reach.right); i < xs.length && xs[i] - reach.left <= span.hi; i++) {
+      // Within the row's band the segment covers the open x range of the span: every box whose open x range meets
+      // it is crossed.
+      for (let i = lowerBound(xs, span.lo - SYMBOL.box - reach.right); i < xs.length && xs[i] - reach.left < span.hi; i++) {
+        if (xs[i] + SYMBOL.box + reach.right <= span.lo) continue;
         const id = ids[i];
         if (out.has(id) || skip(id)) continue;
-        const box = { left: xs[i] - reach.left, top, right: xs[i] + SYMBOL.box + reach.right, bottom };
-        if (segmentThroughBox(a, b, box)) {
-          out.add(id);
-          if (out.size >= enough) return;
-        }
+        out.add(id);
+        if (out.size >= enough) return;
       }
     }
   }
@@ -112,52 +114,26 @@ function lowerBound(sorted: readonly number[], value: number): number {
   return lo;
 }
 
-/** The x range of the part of segment a–b lying between heights top and bottom, or null when none does. */
+/**
+ * The x range of the part of segment a–b lying strictly between heights top and bottom, or null when no piece of
+ * it does (touching the band's edge is not entering it).
+ */
 function xSpanWithin(a: Point, b: Point, top: number, bottom: number): { lo: number; hi: number } | null {
   const dy = b.y - a.y;
   let t0 = 0;
   let t1 = 1;
   if (dy === 0) {
-    if (a.y < top || a.y > bottom) return null;
+    if (a.y <= top || a.y >= bottom) return null;
   } else {
     const ta = (top - a.y) / dy;
     const tb = (bottom - a.y) / dy;
     t0 = Math.max(0, Math.min(ta, tb));
     t1 = Math.min(1, Math.max(ta, tb));
-    if (t0 > t1) return null;
+    if (t1 - t0 <= 1e-9) return null;
   }
   const x0 = a.x + (b.x - a.x) * t0;
   const x1 = a.x + (b.x - a.x) * t1;
   return { lo: Math.min(x0, x1), hi: Math.max(x0, x1) };
-}
-
-/** Whether segment a–b passes through the inside of a box (Liang–Barsky clipping). */
-function segmentThroughBox(a: Point, b: Point, box: { left: number; top: number; right: number; bottom: number }): boolean {
-  let t0 = 0;
-  let t1 = 1;
-  const dx = b.x - a.x;
-  const dy = b.y - a.y;
-  const edges: [number, number][] = [
-    [-dx, a.x - box.left],
-    [dx, box.right - a.x],
-    [-dy, a.y - box.top],
-    [dy, box.bottom - a.y],
-  ];
-  for (const [p, q] of edges) {
-    if (p === 0) {
-      if (q < 0) return false;
-      continue;
-    }
-    const r = q / p;
-    if (p < 0) {
-      if (r > t1) return false;
-      if (r > t0) t0 = r;
-    } else {
-      if (r < t0) return false;
-      if (r < t1) t1 = r;
-    }
-  }
-  return t1 - t0 > 1e-9;
 }
 
 /**
@@ -244,7 +220,9 @@ export function bentRoute(a: Point, b: Point, rows: SymbolRows, skip: (id: strin
   const along = (t: number, d: number): Point => ({ x: round2(a.x + dx * t + n.x * d), y: round2(a.y + dy * t + n.y * d) });
   const candidates: { via: Point[]; extra: number }[] = [];
   const add = (via: Point[]) => candidates.push({ via, extra: pathLength([a, ...via, b]) - length });
-  for (let step = BEND_STEP; step <= BEND_MAX; step += BEND_STEP) {
+  const most = Math.max(BEND_LEAST_MAX, length / 3);
+  for (const step of BENDS) {
+    if (step > most) break;
     for (const d of [step, -step]) {
       add([along(0.5, d)]);
       add([along(BEND_TWO_AT, d), along(1 - BEND_TWO_AT, d)]);
