@@ -15,12 +15,12 @@ export function drawLinks(
   nodes: readonly NodeView[],
   links: readonly LinkView[],
   target: DrawingTarget,
-  options: { texts?: boolean } = {},
+  options: { texts?: boolean; routes?: boolean } = {},
 ): LinkDrawing[] {
-  const prepared = withDerivedOffsets(nodes, links, { marks: options.texts !== false });
+  const prepared = withDerivedOffsets(nodes, links, { marks: options.texts !== false, routes: options.routes });
   const index = buildDrawingIndex(nodes, prepared);
   const drawings = prepared
-    .map((l) => drawLink(l, index, target, options))
+    .map((l) => drawLink(l, index, target, { texts: options.texts }))
     .filter((d): d is LinkDrawing => d !== null);
   return LINK_LAYER_ORDER.flatMap((layer) => drawings.filter((d) => d.layer === layer));
 }

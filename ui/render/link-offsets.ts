@@ -354,24 +354,16 @@ export function deportParallele(links: readonly LinkView[]): Map<string, number>
 export function withDerivedOffsets<L extends LinkView>(
   nodes: readonly NodeView[],
   links: readonly L[],
-  options: { marks?: boolean } = {},
+  options: { marks?: boolean; routes?: boolean } = {},
 ): L[] {
   const siblings = siblingStagger(nodes, links);
   const combs = filiationStagger(nodes, links);
-  // Couple marks place slashes and labels only; a drawing without them (the skeleton) can skip their search.
   const index = buildDrawingIndex(nodes, links);
+  // Couple marks place slashes and labels only; a drawing without them (the skeleton) can skip their search.
   const marks = options.marks === false ? new Map<string, CoupleMark>() : marqueCouple(nodes, links, index);
   const duplicates = deportParallele(links);
-  // Routes read the ends as drawn: raised sibling lines and moved duplicates.
-  const placed = links.map((link) => {
-    const stagger = siblings.get(link.id);
-    const deport = duplicates.get(link.id);
-    if (stagger === undefined && deport === undefined && link.data?.siblingStagger === undefined && link.data?.deportParallele === undefined) {
-      return link;
-    }
-    return { ...link, data: { ...link.data, siblingStagger: stagger, deportParallele: deport } };
-  });
-  const routes = directRoutes(nodes, placed, index);
+  // Routes read the ends as drawn (raised sibling lines, moved duplicates); the skeleton goes without them.
+  const routes = options.routes === false ? new Map<string, Point[]>() : directRoutes(nodes, withEnds(links, siblings, duplicates), index);
   return links.map((link) => {
     const data: Record<string, unknown> = { ...link.data };
     const set = (field: string, value: unknown) => {
@@ -388,6 +380,18 @@ export function withDerivedOffsets<L extends LinkView>(
       Object.keys(data).length === Object.keys(before).length &&
       Object.entries(data).every(([k, v]) => sameValue(v, (before as Record<string, unknown>)[k]));
     return unchanged ? link : ({ ...link, data } as L);
+  });
+}
+
+/** Links carrying the sibling staggers and duplicate offsets just derived, which place the ends of direct lines. */
+function withEnds(links: readonly LinkView[], siblings: Map<string, number>, duplicates: Map<string, number>): LinkView[] {
+  return links.map((link) => {
+    const stagger = siblings.get(link.id);
+    const deport = duplicates.get(link.id);
+    if (stagger === undefined && deport === undefined && link.data?.siblingStagger === undefined && link.data?.deportParallele === undefined) {
+      return link;
+    }
+    return { ...link, data: { ...link.data, siblingStagger: stagger, deportParallele: deport } };
   });
 }
 

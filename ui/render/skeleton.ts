@@ -1,5 +1,6 @@
 // The skeleton of a drawing, as the layout's crossing count reads it: the straight pieces of every link's
-// strokes, computed from exactly the geometry the SVG document draws.
+// strokes, computed from exactly the geometry the SVG document draws, but for the routes of direct links around
+// third persons' symbols: the count reads those lines straight, as drawn between their two persons.
 
 import { reconciledLinks } from './reconcile.ts';
 import { drawLinks, type SkeletonLink } from './link-layer.ts';
@@ -39,7 +40,7 @@ export function skeletonSegments(nodes: readonly NodeView[], links: readonly Lin
   const reconciled = reconciledLinks(links);
   const byId = new Map(reconciled.map((l) => [l.id, l]));
   const nodeById = new Map(nodes.map((n) => [n.id, n]));
-  return drawLinks(nodes, reconciled, 'document', { texts: false }).map((drawing) => {
+  return drawLinks(nodes, reconciled, 'document', { texts: false, routes: false }).map((drawing) => {
     const link = byId.get(drawing.id)!;
     const role = roleOf(link);
     const source = nodeById.get(link.source);
