@@ -11,7 +11,7 @@ import { layoutGenogram } from '../ui/layout/layout-genogram.ts';
 import { countLayoutFaults } from '../ui/layout/search/faults.ts';
 import { CLINICAL_FIXTURES } from '../ui/layout/clinical-fixtures.ts';
 import { sampleFamily } from '../ui/render/sample-family.ts';
-import { syntheticFamily } from './synthetic-family.ts';
+import { syntheticFamily, withHouseholds } from './synthetic-family.ts';
 import { buildGenogramSvg } from '../ui/render/svg-document.ts';
 import type { LinkView, NodeView } from '../ui/render/types.ts';
 
@@ -27,12 +27,17 @@ const families: [string, { nodes: readonly NodeView[]; links: readonly LinkView[
   }),
 ];
 
-// `synthetic-PERSONS-SEED` among the arguments also draws that generated family (the one a failing property names).
+// `synthetic-PERSONS-SEED` among the arguments also draws that generated family (the one a failing property names);
+// `households-PERSONS-SEED` draws it with households.
 const only = process.argv.slice(2);
 for (const name of only) {
-  const generated = /^synthetic-(\d+)-(\d+)$/.exec(name);
+  const generated = /^(synthetic|households)-(\d+)-(\d+)$/.exec(name);
   if (!generated) continue;
-  const family = syntheticFamily(Number(generated[1]), Number(generated[2]));
+  const seed = Number(generated[3]);
+  const family =
+    generated[1] === 'households'
+      ? withHouseholds(syntheticFamily(Number(generated[2]), seed), seed)
+      : syntheticFamily(Number(generated[2]), seed);
   families.push([name, { nodes: family.nodes as unknown as NodeView[], links: family.edges as unknown as LinkView[] }]);
 }
 const { context, profile } = await launchChromiumContext({ viewport: { width: 800, height: 600 } });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { areaOutlines, type AreaBox } from './household-areas.ts';
-import { frameOutlinePath, frameTitleCorner, householdFrames } from './households.ts';
+import { frameOutlinePath, frameTitleCorners, householdFrames } from './households.ts';
 import { person, placed } from './test-helpers.ts';
 import type { GenogramNode, HouseholdFrame, PersonNode } from './types.ts';
 
@@ -36,13 +36,13 @@ describe('a household frame that would hold someone else', () => {
       1,
     ],
     [
-      'two members of one row with nobody of theirs above, a stranger between',
+      'two members of one row with nobody of theirs above, a stranger between (framed apart)',
       [at('A', 0, 0, home), at('X', 130, 0), at('C', 260, 0, home)],
       ['X'],
-      1,
+      2,
     ],
     [
-      'a grandmother and a grandchild, the generation between elsewhere',
+      'a grandmother and a grandchild, the generation between elsewhere (framed apart)',
       [at('G', 0, -460, home), at('P', 0, -230), at('Q', 130, -230), at('K', 0, 0, home)],
       ['P', 'Q'],
       2,
@@ -58,9 +58,13 @@ describe('a household frame that would hold someone else', () => {
     }
     expect(areaOutlines(frame.data.areas ?? [])).toHaveLength(pieces);
     expect(frameOutlinePath(frame)).toMatch(/^M.*Z$/);
-    // The title stands on the frame's highest part, not in the empty corner of its box.
-    const corner = frameTitleCorner(frame);
-    expect(covers(areas, { ...nodes[0], position: { x: frame.position.x + corner.x + 1, y: frame.position.y + corner.y + 1 }, width: 1, height: 1 } as PersonNode, false)).toBe(true);
+    // A title on each piece, on the piece itself, not in the empty corner of the frame's box.
+    const titles = frameTitleCorners(frame);
+    expect(titles).toHaveLength(pieces);
+    for (const t of titles) {
+      const spot = { ...nodes[0], position: { x: frame.position.x + t.x + 1, y: frame.position.y + t.y + 1 } } as PersonNode;
+      expect(areas.some((a) => spot.position.x > a.x && spot.position.x < a.x + a.width && spot.position.y > a.y && spot.position.y < a.y + a.height)).toBe(true);
+    }
   });
 
   it('stays a plain box when nobody else stands in it', () => {

@@ -2,10 +2,9 @@
 // there. A frame reads as "these persons live under one roof": a brother who left home, a partner living elsewhere
 // or a cousin standing between two members inside it would read as living there too. The frame then follows the
 // members only: a box around each run of members of one row that nobody else interrupts, joined to the runs of the
-// next row by a band across the space between the rows (where no symbol stands), and runs of one row that are still
-// apart joined by a band under the row, below the texts of whoever stands between them. The areas are unioned into
-// one outline (or more, when no band can join the members without covering someone).
-
+// next row standing over or under it by a band across the space between the rows (where no symbol stands). Runs
+// that no such band joins are framed apart, each piece with the household's title: a corridor winding across the
+// drawing to reach them would frame the persons it passes around, and read worse than the title repeated.
 /** Axis-aligned box, in the drawing's coordinates. */
 export interface AreaBox {
   readonly x: number;
@@ -25,10 +24,8 @@ interface Edges {
 const SAME_ROW = 40;
 /** Space kept between an area's edge and the box of someone it leaves out. */
 const CLEARANCE = 4;
-/** Half the width of a band joining two runs that do not stand over each other. */
-const BAND_REACH = 40;
-/** Height of a band under a row joining two runs of that row. */
-const UNDER_BAND = 36;
+/** A band between two rows is at least this wide, besides its rounded corners. */
+const BAND_WIDTH = 40;
 /** Corners of the outline are rounded by this much at most. */
 const CORNER = 14;
 
@@ -58,8 +55,8 @@ export function frameHoldsOthers(members: readonly AreaBox[], others: readonly A
 }
 
 /**
- * The areas of a frame around the members' boxes that leaves out every other box: runs of members, bands between
- * rows and bands under rows. Boxes are the persons' boxes as drawn; `margin` is the frame's distance from them.
+ * The areas of a frame around the members' boxes that leaves out every other box: runs of members and bands between
+ * rows. Boxes are the persons' boxes as drawn; `margin` is the frame's distance from them.
  */
 export function householdAreas(members: readonly AreaBox[], others: readonly AreaBox[], margin: number): AreaBox[] {
   const obstacles = others.map(edgesOf);
@@ -113,12 +110,10 @@ export function householdAreas(members: readonly AreaBox[], others: readonly Are
   const areas: Edges[] = runs.map((r) => r.edges);
   const group = runs.map((_, k) => k);
   const find = (k: number): number => (group[k] === k ? k : (group[k] = find(group[k])));
-  const join = (a: number, b: number, band: Edges | null): boolean => {
-    if (find(a) === find(b)) return false;
-    if (band && !clear(band)) return false;
+  const join = (a: number, b: number, band: Edges | null): void => {
+    if (find(a) === find(b) || (band && !clear(band))) return;
     group[find(a)] = find(b);
     if (band) areas.push(band);
-    return true;
   };
   const between = (upper: Edges, lower: Edges): { top: number; bottom: number } => ({
     top: Math.min(upper.bottom, lower.top),
@@ -132,37 +127,11 @@ export function householdAreas(members: readonly AreaBox[], others: readonly Are
       const lower = runs[b].edges;
       const left = Math.max(upper.left, lower.left);
       const right = Math.min(upper.right, lower.right);
-      if (right - left < 2 * CORNER + 2 * BAND_REACH) continue;
+      if (right - left < 2 * CORNER + BAND_WIDTH) continue;
       const { top, bottom } = between(upper, lower);
       join(a, b, bottom > top ? { left: left + CORNER, top, right: right - CORNER, bottom } : null);
     }
   }
-  // Runs still apart: the nearest pairs of consecutive rows by a band reaching across, then runs of one row by a
-  // band under it.
-  const apart: { a: number; b: number; distance: number; band: Edges }[] = [];
-  for (let a = 0; a < runs.length; a++) {
-    for (let b = a + 1; b < runs.length; b++) {
-      const p = runs[a].edges;
-      const q = runs[b].edges;
-      if (runs[b].row === runs[a].row + 1) {
-        const { top, bottom } = between(p, q);
-        const left = Math.min(p.right, q.right) - BAND_REACH;
-        const right = Math.max(p.left, q.left) + BAND_REACH;
-        apart.push({ a, b, distance: Math.max(0, right - left), band: { left: Math.min(left, right), top: top - 1, right: Math.max(left, right), bottom: bottom + 1 } });
-      } else if (runs[b].row === runs[a].row) {
-        const [l, r] = p.left < q.left ? [p, q] : [q, p];
-        const bottom = Math.min(l.bottom, r.bottom);
-        apart.push({
-          a,
-          b,
-          distance: r.left - l.right + 1e6,
-          band: { left: l.right - BAND_REACH, top: bottom - 1, right: r.left + BAND_REACH, bottom: bottom + UNDER_BAND },
-        });
-      }
-    }
-  }
-  apart.sort((p, q) => p.distance - q.distance || p.a - q.a || p.b - q.b);
-  for (const { a, b, band } of apart) join(a, b, band);
   return areas.map(boxOf);
 }
 

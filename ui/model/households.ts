@@ -108,12 +108,15 @@ function frameAround(boxes: readonly FrameArea[]): FrameArea {
   return { x: left - FRAME_MARGIN, y: top - FRAME_MARGIN, width: right - left + 2 * FRAME_MARGIN, height: bottom - top + 2 * FRAME_MARGIN };
 }
 
-/** Where a frame's title stands, relative to the frame: the top left corner of its highest area. */
-export function frameTitleCorner(frame: HouseholdFrame): { x: number; y: number } {
+/**
+ * Where a frame's titles stand, relative to the frame: the top left corner of each separate piece of a frame that
+ * follows its members (the first is the highest), the frame's own corner for a plain box.
+ */
+export function frameTitleCorners(frame: HouseholdFrame): { x: number; y: number }[] {
   const areas = frame.data.areas;
-  if (!areas || areas.length === 0) return { x: 0, y: 0 };
-  const first = [...areas].sort((a, b) => a.y - b.y || a.x - b.x)[0];
-  return { x: first.x, y: first.y };
+  if (!areas || areas.length === 0) return [{ x: 0, y: 0 }];
+  const corners = areaOutlines(areas).map((loop) => loop.reduce((best, p) => (p.y < best.y || (p.y === best.y && p.x < best.x) ? p : best)));
+  return corners.sort((a, b) => a.y - b.y || a.x - b.x).map((p) => ({ x: p.x, y: p.y }));
 }
 
 /** The outline of a frame that follows its members, as an SVG path relative to the frame; null for a plain box. */

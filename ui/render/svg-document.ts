@@ -2,7 +2,7 @@
 // legend and a foot notice. In skeleton mode only the link layer is returned (the layout counts crossings on it).
 
 import { ABUSE_RED, ARROW, DOCUMENT, HOUSEHOLD_FRAME, TEAL, WHITE, GREY } from './constants.ts';
-import { frameOutlinePath, frameTitleCorner, householdFrames } from '../model/households.ts';
+import { frameOutlinePath, frameTitleCorners, householdFrames } from '../model/households.ts';
 import type { GenogramNode, HouseholdFrame } from '../model/types.ts';
 import { buildLegend } from './legend.ts';
 import { reconciledLinks } from './reconcile.ts';
@@ -80,7 +80,7 @@ interface FrameBox {
   readonly label: string;
   /** The outline of a frame that follows its members (absolute path data), and where its title stands. */
   readonly outline: string | null;
-  readonly title: { readonly x: number; readonly y: number };
+  readonly titles: readonly { readonly x: number; readonly y: number }[];
   readonly x: number;
   readonly y: number;
   readonly width: number;
@@ -93,7 +93,7 @@ function frameBoxes(nodes: readonly NodeView[]): FrameBox[] {
   return householdFrames(persons as unknown as readonly GenogramNode[]).map((f: HouseholdFrame) => ({
     label: f.data.label,
     outline: frameOutlinePath(f, f.position.x, f.position.y),
-    title: { x: f.position.x + frameTitleCorner(f).x, y: f.position.y + frameTitleCorner(f).y },
+    titles: frameTitleCorners(f).map((c) => ({ x: f.position.x + c.x, y: f.position.y + c.y })),
     x: f.position.x,
     y: f.position.y,
     width: f.width,
@@ -107,25 +107,28 @@ function frameMarkup(frame: FrameBox): string {
     frame.outline
       ? { kind: 'path', d: frame.outline, ...line }
       : { kind: 'rect', x: frame.x, y: frame.y, width: frame.width, height: frame.height, rx: HOUSEHOLD_FRAME.radius, ...line },
-    {
-      kind: 'rect',
-      x: frame.title.x + HOUSEHOLD_FRAME.labelBoxDx,
-      y: frame.title.y + HOUSEHOLD_FRAME.labelBoxDy,
-      width:
-        estimatedTextWidth(frame.label, HOUSEHOLD_FRAME.labelSize) * HOUSEHOLD_FRAME.labelBoxFactor +
-        HOUSEHOLD_FRAME.labelBoxPadding,
-      height: HOUSEHOLD_FRAME.labelBoxHeight,
-      fill: WHITE,
-    },
-    {
-      kind: 'text',
-      x: frame.title.x + HOUSEHOLD_FRAME.labelDx,
-      y: frame.title.y + HOUSEHOLD_FRAME.labelDy,
-      lines: [frame.label],
-      size: HOUSEHOLD_FRAME.labelSize,
-      weight: 'bold',
-      fill: TEAL,
-    },
+    // A frame drawn in pieces carries its title on each.
+    ...frame.titles.flatMap((title): Primitive[] => [
+      {
+        kind: 'rect',
+        x: title.x + HOUSEHOLD_FRAME.labelBoxDx,
+        y: title.y + HOUSEHOLD_FRAME.labelBoxDy,
+        width:
+          estimatedTextWidth(frame.label, HOUSEHOLD_FRAME.labelSize) * HOUSEHOLD_FRAME.labelBoxFactor +
+          HOUSEHOLD_FRAME.labelBoxPadding,
+        height: HOUSEHOLD_FRAME.labelBoxHeight,
+        fill: WHITE,
+      },
+      {
+        kind: 'text',
+        x: title.x + HOUSEHOLD_FRAME.labelDx,
+        y: title.y + HOUSEHOLD_FRAME.labelDy,
+        lines: [frame.label],
+        size: HOUSEHOLD_FRAME.labelSize,
+        weight: 'bold',
+        fill: TEAL,
+      },
+    ]),
   ];
   return primitiveMarkup({ kind: 'group', attributes: { 'data-foyer': frame.label }, children: primitives });
 }

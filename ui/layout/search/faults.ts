@@ -20,7 +20,7 @@
  * The bench and the tests use this one counter for every drawing they judge.
  */
 import type { GenogramNode, HouseholdFrame } from '../../model/types.ts';
-import { frameTitleCorner, householdFrames } from '../../model/households.ts';
+import { frameTitleCorners, householdFrames } from '../../model/households.ts';
 import { HOUSEHOLD_FRAME, SYMBOL } from '../../render/constants.ts';
 import { drawLinks } from '../../render/link-layer.ts';
 import { personSvgGroup } from '../../render/person-drawing.ts';
@@ -226,13 +226,14 @@ function labelOverlaps(persons: readonly LayoutNode[], drawings: readonly Drawin
   const frames = householdFrames(persons as unknown as GenogramNode[]);
   const edges: Box[][] = frames.map(frameAreas);
   for (const frame of frames) {
-    const corner = frameTitleCorner(frame);
-    const left = frame.position.x + corner.x + HOUSEHOLD_FRAME.labelBoxDx;
-    const top = frame.position.y + corner.y + HOUSEHOLD_FRAME.labelBoxDy;
-    const width =
-      estimatedTextWidth(frame.data.label, HOUSEHOLD_FRAME.labelSize) * HOUSEHOLD_FRAME.labelBoxFactor +
-      HOUSEHOLD_FRAME.labelBoxPadding;
-    obstacles.push({ left, top, right: left + width, bottom: top + HOUSEHOLD_FRAME.labelBoxHeight });
+    for (const corner of frameTitleCorners(frame)) {
+      const left = frame.position.x + corner.x + HOUSEHOLD_FRAME.labelBoxDx;
+      const top = frame.position.y + corner.y + HOUSEHOLD_FRAME.labelBoxDy;
+      const width =
+        estimatedTextWidth(frame.data.label, HOUSEHOLD_FRAME.labelSize) * HOUSEHOLD_FRAME.labelBoxFactor +
+        HOUSEHOLD_FRAME.labelBoxPadding;
+      obstacles.push({ left, top, right: left + width, bottom: top + HOUSEHOLD_FRAME.labelBoxHeight });
+    }
   }
   let count = 0;
   for (let i = 0; i < labels.length; i++) {

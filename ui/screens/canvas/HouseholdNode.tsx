@@ -11,6 +11,10 @@ import type { HouseholdFlowNode } from './node-data.ts';
 const LABEL_LEFT = 14;
 const LABEL_TOP = -11;
 
+function at(title: { readonly x: number; readonly y: number }): { left: number; top: number } {
+  return { left: LABEL_LEFT + title.x, top: LABEL_TOP + title.y };
+}
+
 function stop(event: MouseEvent | PointerEvent): void {
   event.stopPropagation();
 }
@@ -31,7 +35,7 @@ function HouseholdNodeView({ data }: NodeProps<HouseholdFlowNode>) {
       ) : null}
       <button
         type="button"
-        style={data.title ? { left: LABEL_LEFT + data.title.x, top: LABEL_TOP + data.title.y } : undefined}
+        style={data.titles ? at(data.titles[0]) : undefined}
         className="dd-household__label nodrag nopan"
         title={translate('foyer.gererAria')}
         aria-label={`${data.label} — ${translate('foyer.gererAria')}`}
@@ -45,6 +49,23 @@ function HouseholdNodeView({ data }: NodeProps<HouseholdFlowNode>) {
       >
         {data.label}
       </button>
+      {/* The other pieces of a frame drawn in pieces repeat the title; the button above is the one to reach. */}
+      {(data.titles ?? []).slice(1).map((title) => (
+        <span
+          key={`${title.x},${title.y}`}
+          aria-hidden="true"
+          className="dd-household__label nodrag nopan"
+          style={at(title)}
+          onPointerDown={stop}
+          onMouseDown={stop}
+          onClick={(event) => {
+            event.stopPropagation();
+            actions.selectHousehold(data.storedLabel);
+          }}
+        >
+          {data.label}
+        </span>
+      ))}
     </div>
   );
 }

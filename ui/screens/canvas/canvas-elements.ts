@@ -16,7 +16,7 @@ import {
 } from '../../render/index.ts';
 import type { DisplayedDocument, DisplayedHousehold, DisplayedLink, DisplayedNode, DisplayedPerson, DisplayedUnion } from '../workspace/contracts.ts';
 import type { CanvasFlowNode, HouseholdFlowNode, PersonCardData, PersonFlowNode, RelationFlowEdge, UnionFlowNode } from './node-data.ts';
-import { frameOutlinePath, frameTitleCorner } from '../../model/households.ts';
+import { frameOutlinePath, frameTitleCorners } from '../../model/households.ts';
 
 /** Union points and household frames outside the highlighted analysis category. */
 export const DIMMED_NODE_STYLE = { opacity: 0.15, pointerEvents: 'none' } as const;
@@ -207,7 +207,7 @@ function householdNode(
       width: frame.width,
       height: frame.height,
       selected: display.selected,
-      ...(outline ? { outline, title: frameTitleCorner(frame) } : {}),
+      ...(outline ? { outline, titles: frameTitleCorners(frame) } : {}),
     },
     width: frame.width,
     height: frame.height,

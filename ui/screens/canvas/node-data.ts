@@ -40,8 +40,8 @@ export interface HouseholdFrameData extends Record<string, unknown> {
   readonly selected: boolean;
   /** A frame that follows its members to leave others out: its outline as SVG path data, relative to the frame. */
   readonly outline?: string;
-  /** Where the title stands on such a frame, relative to the frame (the top left corner of its highest part). */
-  readonly title?: { readonly x: number; readonly y: number };
+  /** Where the titles stand on such a frame, relative to the frame: one on each separate piece, the highest first. */
+  readonly titles?: readonly { readonly x: number; readonly y: number }[];
 }
 
 export interface RelationData extends Record<string, unknown> {
