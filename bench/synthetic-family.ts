@@ -225,3 +225,27 @@ export function withHouseholds(family: SyntheticFamily, seed = 1): SyntheticFami
   }
   return family;
 }
+
+/**
+ * The family with `groups` separate families beside it, joined to it by no line (a family a clinician draws for
+ * comparison, a foster family, a partner's relatives not yet linked), each of 1 to 40 persons.
+ */
+export function withSeparateGroups(family: SyntheticFamily, seed: number, groups: number): SyntheticFamily {
+  const random = seededRandom(seed * 13 + groups);
+  for (let g = 0; g < groups; g++) {
+    const extra = syntheticFamily(1 + Math.floor(random() * 40), seed * 100 + g);
+    const renamed = (id: string) => `g${g}-${id}`;
+    for (const node of extra.nodes) {
+      const copy = structuredClone(node);
+      copy.id = renamed(node.id);
+      const metadata = (copy.data as { metadata?: Record<string, unknown> }).metadata;
+      if (metadata) {
+        metadata.isPatient = false;
+        metadata.pinned = false;
+      }
+      family.nodes.push(copy);
+    }
+    for (const edge of extra.edges) family.edges.push({ ...edge, id: renamed(edge.id), source: renamed(edge.source), target: renamed(edge.target) });
+  }
+  return family;
+}

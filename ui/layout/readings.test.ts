@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { syntheticFamily, withHouseholds } from '../../bench/synthetic-family.ts';
+import { syntheticFamily, withHouseholds, withSeparateGroups } from '../../bench/synthetic-family.ts';
 import { buildExampleFamily } from '../analysis/example-family.ts';
 import { sampleFamily } from '../render/sample-family.ts';
 import { CLINICAL_FIXTURES } from './clinical-fixtures.ts';
@@ -218,6 +218,20 @@ describe('households on generated families', () => {
         expect(width(family)).toBeLessThanOrEqual(2 * width(syntheticFamily(persons, seed)) + 500);
       }),
       { numRuns: 40 },
+    );
+  });
+});
+
+describe('separate families on generated drawings', () => {
+  it('stand side by side in a compact block, not strung out in one row', () => {
+    fc.assert(
+      fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), fc.integer({ min: 1, max: 6 }), (persons, seed, groups) => {
+        const family = withSeparateGroups(syntheticFamily(persons, seed), seed, groups);
+        const links = family.edges as LayoutLink[];
+        const result = layoutGenogram(family.nodes as LayoutNode[], links);
+        expect(countLayoutFaults(result.places, links).strungGroups).toBe(0);
+      }),
+      { numRuns: 20 },
     );
   });
 });
