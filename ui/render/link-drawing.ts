@@ -15,7 +15,7 @@ import {
 } from './link-geometry.ts';
 import { labelForHandle, linkDateLabel, wrapCoupleLabel } from './link-texts.ts';
 import { isUnionNode, personIdentity, roleOf, structuralTypeOfView, unionCentre, type DrawingIndex } from './link-roles.ts';
-import { directEnds } from './link-routes.ts';
+import { directEnds, filiationPath } from './link-routes.ts';
 import { resolvedStyle, zigzagAlone, type ResolvedLinkStyle } from './link-style.ts';
 import { topAnchor, unionAttachY } from './person-geometry.ts';
 import type { LinePrimitive, PolylinePrimitive, Primitive, StrokeStyle, TextPrimitive } from './primitives.ts';
@@ -237,10 +237,8 @@ export function drawLink(
   }
 
   if (layer === 'filiation') {
-    const s = isUnionNode(source) ? unionCentre(source) : handlePoint(source, 'bottom');
-    const t = topAnchor(end.position.x, end.position.y, personIdentity(end).lifeSymbol);
-    const bar = (s.y + t.y) / 2 + (data.filiationStagger ?? 0);
-    const path = [s, { x: s.x, y: bar }, { x: t.x, y: bar }, t];
+    const path = filiationPath(source, end, data.filiationStagger ?? 0);
+    const [s, { y: bar }, , t] = path;
     const strokes: PolylinePrimitive[] = [{ kind: 'polyline', points: path, ...stroke(style, true), ...arrows(style, marker) }];
     const labelPoint = target === 'document' ? { x: (s.x + t.x) / 2, y: bar - LINK.labelLiftOther } : lifted(middle(s, t), LINK.labelLiftOther);
     // The canvas marks incest on any link; the document on direct links only.

@@ -362,8 +362,10 @@ export function withDerivedOffsets<L extends LinkView>(
   // Couple marks place slashes and labels only; a drawing without them (the skeleton) can skip their search.
   const marks = options.marks === false ? new Map<string, CoupleMark>() : marqueCouple(nodes, links, index);
   const duplicates = deportParallele(links);
-  // Routes read the ends as drawn (raised sibling lines, moved duplicates); the skeleton goes without them.
-  const routes = options.routes === false ? new Map<string, Point[]>() : directRoutes(nodes, withEnds(links, siblings, duplicates), index);
+  // Routes read the lines as drawn (raised sibling lines, lowered children bars, moved duplicates); the skeleton goes
+  // without them.
+  const routes =
+    options.routes === false ? new Map<string, Point[]>() : directRoutes(nodes, asDrawn(links, siblings, combs, duplicates), index);
   return links.map((link) => {
     const data: Record<string, unknown> = { ...link.data };
     const set = (field: string, value: unknown) => {
@@ -383,15 +385,20 @@ export function withDerivedOffsets<L extends LinkView>(
   });
 }
 
-/** Links carrying the sibling staggers and duplicate offsets just derived, which place the ends of direct lines. */
-function withEnds(links: readonly LinkView[], siblings: Map<string, number>, duplicates: Map<string, number>): LinkView[] {
+/** Links carrying the offsets just derived that place direct lines and children bars. */
+function asDrawn(
+  links: readonly LinkView[],
+  siblings: Map<string, number>,
+  combs: Map<string, number>,
+  duplicates: Map<string, number>,
+): LinkView[] {
   return links.map((link) => {
+    const data = link.data ?? {};
     const stagger = siblings.get(link.id);
+    const bar = combs.get(link.id);
     const deport = duplicates.get(link.id);
-    if (stagger === undefined && deport === undefined && link.data?.siblingStagger === undefined && link.data?.deportParallele === undefined) {
-      return link;
-    }
-    return { ...link, data: { ...link.data, siblingStagger: stagger, deportParallele: deport } };
+    if (stagger === data.siblingStagger && bar === data.filiationStagger && deport === data.deportParallele) return link;
+    return { ...link, data: { ...data, siblingStagger: stagger, filiationStagger: bar, deportParallele: deport } };
   });
 }
 

@@ -57,6 +57,14 @@ describe('sibling lines along a row', () => {
     }
   });
 
+  it('takes the next height rather than run along a children bar', () => {
+    // The stranger's single parent stands so that the bar over its child runs 46 above the row, where the run would.
+    const { nodes, links } = family(person('s', 120, 0), [childLink('fs', 'o', 's', {}, true)]);
+    const all = [...nodes, person('o', -100, -152)];
+    expect(draw(all, links, 'fs').path[1].y).toBe(-46);
+    expect(draw(all, links, 'ac').path[1].y).toBe(-56);
+  });
+
   it('stacks a sibling line and an emotional line drawn around one row, the shorter nearer the row', () => {
     const { nodes, links } = family(person('s', 120, 0), [directLink('e', 'a', 'd', { emotionalType: 'proche' })]);
     const lanes = [draw([...nodes, person('d', 360, 0)], links, 'ac'), draw([...nodes, person('d', 360, 0)], links, 'e')].map((d) => d.path[1].y);

@@ -5,8 +5,17 @@
 
 import { SYMBOL } from './constants.ts';
 import { handlePoint, offsetSegment } from './link-geometry.ts';
-import { isPartnerLinkView, isPersonNodeView, personIdentity, structuralTypeOfView, type DrawingIndex } from './link-roles.ts';
-import { sideAnchorX } from './person-geometry.ts';
+import {
+  isPartnerLinkView,
+  isPersonNodeView,
+  isUnionNode,
+  personIdentity,
+  roleOf,
+  structuralTypeOfView,
+  unionCentre,
+  type DrawingIndex,
+} from './link-roles.ts';
+import { sideAnchorX, topAnchor } from './person-geometry.ts';
 import type { LinkView, NodeView, Point } from './types.ts';
 
 /**
@@ -16,6 +25,8 @@ import type { LinkView, NodeView, Point } from './types.ts';
 export const DETOUR_RISE = 46;
 /** Lines drawn around one row whose runs overlap stand this far apart, the shorter nearer the row. */
 export const DETOUR_STEP = 10;
+/** A run across keeps at least this far from a children bar it passes along, taking the next height if need be. */
+const DETOUR_BAR_CLEARANCE = 5;
 /** A line passing this close inside a symbol's edge only grazes it. */
 const DETOUR_GRAZE = 3;
 /**
@@ -285,7 +296,20 @@ export function directRoutes(nodes: readonly NodeView[], links: readonly LinkVie
   const rows = new SymbolRows(nodes);
   const routes = new Map<string, Point[]>();
   const runs: { id: string; row: number; lo: number; hi: number; a: Point; b: Point; offset: number }[] = [];
+  // The children bars over each row (keyed by the children's tops): a run across must not lie along one.
+  const bars = new Map<number, { y: number; lo: number; hi: number }[]>();
   for (const link of links) {
+    if (roleOf(link) === 'filiation') {
+      const source = index.nodes.get(link.source);
+      const child = index.nodes.get(link.target);
+      if (!source || !isPersonNodeView(child)) continue;
+      const [s, bend, , t] = filiationPath(source, child!, link.data?.filiationStagger ?? 0);
+      const row = Math.round(child!.position.y);
+      const list = bars.get(row) ?? [];
+      list.push({ y: bend.y, lo: Math.min(s.x, t.x), hi: Math.max(s.x, t.x) });
+      bars.set(row, list);
+      continue;
+    }
     if (!isDirectLine(link)) continue;
     const source = index.nodes.get(link.source);
     const end = index.nodes.get(link.target);
@@ -316,14 +340,26 @@ export function directRoutes(nodes: readonly NodeView[], links: readonly LinkVie
     const row = placed.get(run.row) ?? [];
     placed.set(run.row, row);
     const taken = new Set(row.filter((p) => p.lo < run.hi && run.lo < p.hi).map((p) => p.level));
+    const under = (bars.get(run.row) ?? []).filter((bar) => bar.lo < run.hi && run.lo < bar.hi);
+    const laneAt = (level: number) => run.row - DETOUR_RISE - level * DETOUR_STEP - Math.abs(run.offset);
     let level = 0;
-    while (taken.has(level)) level++;
+    while (taken.has(level) || under.some((bar) => Math.abs(bar.y - laneAt(level)) < DETOUR_BAR_CLEARANCE)) level++;
     row.push({ lo: run.lo, hi: run.hi, level });
-    const lane = run.row - DETOUR_RISE - level * DETOUR_STEP - Math.abs(run.offset);
     routes.set(run.id, [
-      { x: run.a.x, y: lane },
-      { x: run.b.x, y: lane },
+      { x: run.a.x, y: laneAt(level) },
+      { x: run.b.x, y: laneAt(level) },
     ]);
   }
   return routes;
+}
+
+/**
+ * The path of a children's line: down from the union point (or the single parent's bottom) to the children bar,
+ * along it, and down to the child's top.
+ */
+export function filiationPath(source: NodeView, child: NodeView, stagger: number): [Point, Point, Point, Point] {
+  const s = isUnionNode(source) ? unionCentre(source) : handlePoint(source, 'bottom');
+  const t = topAnchor(child.position.x, child.position.y, personIdentity(child).lifeSymbol);
+  const bar = (s.y + t.y) / 2 + stagger;
+  return [s, { x: s.x, y: bar }, { x: t.x, y: bar }, t];
 }
