@@ -65,6 +65,20 @@ describe('sibling lines along a row', () => {
     expect(draw(all, links, 'ac').path[1].y).toBe(-56);
   });
 
+  it('sets the legs of a sibling line and an emotional line between the same two persons apart, the lower inside', () => {
+    const { nodes, links } = family(person('s', 120, 0), [directLink('e', 'a', 'c', { emotionalType: 'proche' })]);
+    const [lower, upper] = [draw(nodes, links, 'ac'), draw(nodes, links, 'e')].sort((p, q) => q.path[2].y - p.path[2].y);
+    // The legs stand at the two ends of the run across, the path's highest piece.
+    const legs = (d: LinkDrawing) => {
+      const top = Math.min(...d.path.map((p) => p.y));
+      return d.path.filter((p) => p.y === top).map((p) => p.x).sort((x, y) => x - y);
+    };
+    const [inLeft, inRight] = legs(lower);
+    const [outLeft, outRight] = legs(upper);
+    expect(inLeft).toBeGreaterThan(outLeft);
+    expect(inRight).toBeLessThan(outRight);
+  });
+
   it('stacks a sibling line and an emotional line drawn around one row, the shorter nearer the row', () => {
     const { nodes, links } = family(person('s', 120, 0), [directLink('e', 'a', 'd', { emotionalType: 'proche' })]);
     const lanes = [draw([...nodes, person('d', 360, 0)], links, 'ac'), draw([...nodes, person('d', 360, 0)], links, 'e')].map((d) => d.path[1].y);

@@ -27,6 +27,8 @@ export const DETOUR_RISE = 46;
 export const DETOUR_STEP = 10;
 /** A run across keeps at least this far from a children bar it passes along, taking the next height if need be. */
 const DETOUR_BAR_CLEARANCE = 5;
+/** Legs of lines drawn around a row between the same two persons stand this far apart. */
+const DETOUR_LEG_STEP = 6;
 /** A line passing this close inside a symbol's edge only grazes it. */
 const DETOUR_GRAZE = 3;
 /**
@@ -295,7 +297,7 @@ function round2(v: number): number {
 export function directRoutes(nodes: readonly NodeView[], links: readonly LinkView[], index: DrawingIndex): Map<string, Point[]> {
   const rows = new SymbolRows(nodes);
   const routes = new Map<string, Point[]>();
-  const runs: { id: string; row: number; lo: number; hi: number; a: Point; b: Point; offset: number }[] = [];
+  const runs: { id: string; pair: string; row: number; lo: number; hi: number; a: Point; b: Point; offset: number }[] = [];
   // The children bars over each row (keyed by the children's tops): a run across must not lie along one.
   const bars = new Map<number, { y: number; lo: number; hi: number }[]>();
   for (const link of links) {
@@ -322,6 +324,7 @@ export function directRoutes(nodes: readonly NodeView[], links: readonly LinkVie
       const plain = [handlePoint(source!, link.sourceHandle), handlePoint(end!, link.targetHandle)];
       runs.push({
         id: link.id,
+        pair: link.source < link.target ? `${link.source}\u0000${link.target}` : `${link.target}\u0000${link.source}`,
         row: Math.round(Math.min(source!.position.y, end!.position.y)),
         lo: Math.min(plain[0].x, plain[1].x),
         hi: Math.max(plain[0].x, plain[1].x),
@@ -336,6 +339,7 @@ export function directRoutes(nodes: readonly NodeView[], links: readonly LinkVie
   }
   runs.sort((p, q) => p.row - q.row || p.hi - p.lo - (q.hi - q.lo) || p.lo - q.lo || (p.id < q.id ? -1 : p.id > q.id ? 1 : 0));
   const placed = new Map<number, { lo: number; hi: number; level: number }[]>();
+  const lanes = new Map<string, number>();
   for (const run of runs) {
     const row = placed.get(run.row) ?? [];
     placed.set(run.row, row);
@@ -345,10 +349,38 @@ export function directRoutes(nodes: readonly NodeView[], links: readonly LinkVie
     let level = 0;
     while (taken.has(level) || under.some((bar) => Math.abs(bar.y - laneAt(level)) < DETOUR_BAR_CLEARANCE)) level++;
     row.push({ lo: run.lo, hi: run.hi, level });
-    routes.set(run.id, [
-      { x: run.a.x, y: laneAt(level) },
-      { x: run.b.x, y: laneAt(level) },
-    ]);
+    lanes.set(run.id, laneAt(level));
+  }
+  // Lines between the same two persons rise from the same two points: the nearer the row a line runs across, the
+  // further its legs stand in from those points, so that the legs stand apart and never cross another's run.
+  const pairs = new Map<string, typeof runs>();
+  for (const run of runs) {
+    const list = pairs.get(run.pair);
+    if (list) list.push(run);
+    else pairs.set(run.pair, [run]);
+  }
+  for (const group of pairs.values()) {
+    group.sort((p, q) => lanes.get(q.id)! - lanes.get(p.id)!);
+    group.forEach((run, rank) => {
+      const lane = lanes.get(run.id)!;
+      const inward = (group.length - 1 - rank) * DETOUR_LEG_STEP * Math.sign(run.b.x - run.a.x);
+      const legA = run.a.x + inward;
+      const legB = run.b.x - inward;
+      routes.set(
+        run.id,
+        inward === 0
+          ? [
+              { x: legA, y: lane },
+              { x: legB, y: lane },
+            ]
+          : [
+              { x: legA, y: run.a.y },
+              { x: legA, y: lane },
+              { x: legB, y: lane },
+              { x: legB, y: run.b.y },
+            ],
+      );
+    });
   }
   return routes;
 }
