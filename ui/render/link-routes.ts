@@ -217,8 +217,7 @@ function isDirectLine(link: LinkView): boolean {
  * (down from the upper end, up into the lower one) with the run between them. The smallest bend (the least added
  * length; among equals the upper side first) that clears every symbol and every name and date wins; failing that,
  * the smallest that keeps a little room around every symbol, then the smallest that clears every symbol; failing
- * that, the one crossing fewest. Null when the straight line is clear
- * or nothing crosses fewer.
+ * that, the one crossing fewest. Null when the straight line is clear or no bend crosses fewer.
  */
 export function bentRoute(a: Point, b: Point, rows: SymbolRows, skip: (id: string) => boolean): Point[] | null {
   const straight = through(rows, [a, b], SYMBOL_REACH, skip);
@@ -266,11 +265,11 @@ export function bentRoute(a: Point, b: Point, rows: SymbolRows, skip: (id: strin
     // Once a bend clears every symbol, only a better one is worth counting, and one crossing is enough to refuse.
     const hits = through(rows, path, SYMBOL_REACH, skip, clearOfSymbols === null ? (fewest?.hits ?? straight) : 1);
     if (hits === 0) {
-      if (withRoom === null && through(rows, path, ROOM_REACH, skip, 1) === 0) {
-        if (through(rows, path, TEXTS_REACH, skip, 1) === 0) return via;
-        withRoom = via;
-      }
       clearOfSymbols ??= via;
+      if (through(rows, path, ROOM_REACH, skip, 1) === 0) {
+        if (through(rows, path, TEXTS_REACH, skip, 1) === 0) return via;
+        withRoom ??= via;
+      }
     } else if (clearOfSymbols === null && hits < (fewest?.hits ?? straight)) {
       fewest = { via, hits };
     }
@@ -291,8 +290,8 @@ function round2(v: number): number {
 /**
  * The route of every direct link that a straight line would draw through a third person's symbol, keyed by link
  * id: the points between its two ends. Links of one row go up, across above the symbols and their dates, and down;
- * such runs of one row that overlap take different heights, the shorter nearer the row. Links between rows bend
- * aside (see `bentRoute`). Links drawn straight are absent.
+ * such runs of one row that overlap take different heights, the shorter nearer the row, none along a children bar.
+ * Links between rows bend aside (see `bentRoute`). Links drawn straight are absent.
  */
 export function directRoutes(nodes: readonly NodeView[], links: readonly LinkView[], index: DrawingIndex): Map<string, Point[]> {
   const rows = new SymbolRows(nodes);
