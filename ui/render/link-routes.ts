@@ -60,6 +60,9 @@ const SYMBOL_REACH: Reach = { left: -DETOUR_GRAZE, top: -DETOUR_GRAZE, right: -D
  * neither runs through a name nor skims a symbol.
  */
 const TEXTS_REACH: Reach = { left: 8, top: 18, right: 8, bottom: 22 };
+/** The name under a line's own person and the dates over it: a bent line leaves its own person clear of them too. */
+const OWN_NAME_REACH: Reach = { left: 8, top: -62, right: 8, bottom: 22 };
+const OWN_DATES_REACH: Reach = { left: 8, top: 18, right: 8, bottom: -58 };
 /** The symbol with a little room around it: a bent line that cannot keep clear of names at least does not skim it. */
 const ROOM_REACH: Reach = { left: 4, top: 4, right: 4, bottom: 4 };
 
@@ -215,11 +218,17 @@ function isDirectLine(link: LinkView): boolean {
  * a bend point moved sideways from the middle, or two moved sideways from a quarter and three quarters along, by
  * growing steps on either side; and, between rows, a step out of each end's row into the space between the rows
  * (down from the upper end, up into the lower one) with the run between them. The smallest bend (the least added
- * length; among equals the upper side first) that clears every symbol and every name and date wins; failing that,
- * the smallest that keeps a little room around every symbol, then the smallest that clears every symbol; failing
- * that, the one crossing fewest. Null when the straight line is clear or no bend crosses fewer.
+ * length; among equals the upper side first) that clears every symbol and every name and date (its own persons'
+ * too) wins; failing that, the smallest clear of the others' names and dates, then the smallest that keeps a little
+ * room around every symbol, then the smallest that clears every symbol; failing that, the one crossing fewest. Null when the straight line is clear or no bend crosses fewer.
  */
-export function bentRoute(a: Point, b: Point, rows: SymbolRows, skip: (id: string) => boolean): Point[] | null {
+export function bentRoute(
+  a: Point,
+  b: Point,
+  rows: SymbolRows,
+  skip: (id: string) => boolean,
+  ends: readonly [string, string],
+): Point[] | null {
   const straight = through(rows, [a, b], SYMBOL_REACH, skip);
   if (straight === 0) return null;
   const dx = b.x - a.x;
@@ -257,6 +266,10 @@ export function bentRoute(a: Point, b: Point, rows: SymbolRows, skip: (id: strin
   }
   // A stable sort: among bends of equal length the order of trying stands.
   candidates.sort((p, q) => p.extra - q.extra);
+  const others = (id: string) => id !== ends[0] && id !== ends[1];
+  const clearOfOwnTexts = (path: readonly Point[]) =>
+    through(rows, path, OWN_NAME_REACH, others, 1) === 0 && through(rows, path, OWN_DATES_REACH, others, 1) === 0;
+  let clearOfOthersTexts: Point[] | null = null;
   let withRoom: Point[] | null = null;
   let clearOfSymbols: Point[] | null = null;
   let fewest: { via: Point[]; hits: number } | null = null;
@@ -267,14 +280,17 @@ export function bentRoute(a: Point, b: Point, rows: SymbolRows, skip: (id: strin
     if (hits === 0) {
       clearOfSymbols ??= via;
       if (through(rows, path, ROOM_REACH, skip, 1) === 0) {
-        if (through(rows, path, TEXTS_REACH, skip, 1) === 0) return via;
         withRoom ??= via;
+        if (through(rows, path, TEXTS_REACH, skip, 1) === 0) {
+          if (clearOfOwnTexts(path)) return via;
+          clearOfOthersTexts ??= via;
+        }
       }
     } else if (clearOfSymbols === null && hits < (fewest?.hits ?? straight)) {
       fewest = { via, hits };
     }
   }
-  return withRoom ?? clearOfSymbols ?? fewest?.via ?? null;
+  return clearOfOthersTexts ?? withRoom ?? clearOfSymbols ?? fewest?.via ?? null;
 }
 
 function pathLength(path: readonly Point[]): number {
@@ -333,7 +349,7 @@ export function directRoutes(nodes: readonly NodeView[], links: readonly LinkVie
       });
       continue;
     }
-    const via = bentRoute(a, b, rows, skip);
+    const via = bentRoute(a, b, rows, skip, [link.source, link.target]);
     if (via) routes.set(link.id, via);
   }
   runs.sort((p, q) => p.row - q.row || p.hi - p.lo - (q.hi - q.lo) || p.lo - q.lo || (p.id < q.id ? -1 : p.id > q.id ? 1 : 0));
