@@ -33,6 +33,18 @@ const compare = params.get('comparer') === '1';
 function startingDocument(): GenogramDocument {
   if (family === 'exemple') return buildExampleFamily();
   if (family === 'couple') return fixtures.coupleWithChildren;
+  if (family === 'foyer') {
+    // Marie and her daughter Alice live together; Paul, pinned under his mother beside Alice, does not.
+    const { nodes, ...rest } = fixtures.coupleWithChildren;
+    const change = (id: string) => (id === 'node-8' ? { pinned: true } : id === 'node-6' || id === 'patient' ? { household: 'Chez Marie' } : null);
+    return {
+      ...rest,
+      nodes: nodes.map((n) => {
+        const changed = change(n.id);
+        return n.type === 'genogram' && changed ? { ...n, data: { ...n.data, metadata: { ...n.data.metadata, ...changed } } } : n;
+      }),
+    };
+  }
   return fixtures.singlePerson;
 }
 
@@ -54,7 +66,8 @@ function PrintedDocument() {
     { evenements: api.view.eventsShown },
   );
   return (
-    <figure className="harness-printed" aria-label="Document imprimé du même génogramme">
+    // Focusable, so that a printed page taller than its half can be scrolled from the keyboard.
+    <figure className="harness-printed" aria-label="Document imprimé du même génogramme" tabIndex={0}>
       {/* The document's own markup, texts escaped by the renderer. */}
       {svg && <div className="harness-printed-svg" dangerouslySetInnerHTML={{ __html: svg.markup }} />}
     </figure>

@@ -392,6 +392,29 @@ describe('canvas, halo and link mode in Chromium', () => {
     await page.close();
   });
 
+  it('draws a household frame around its members only, on the canvas as on the printed page', async () => {
+    const { page, app } = await openPage('famille=foyer&comparer=1');
+    await page.setViewportSize({ width: 2000, height: 1100 });
+    await page.getByRole('button', { name: 'Voir tout le schéma' }).click();
+    await page.waitForSelector('.harness-printed svg');
+    await poll('frame drawn', async () => (await page.locator('.dd-household__outline path').count()) === 1);
+    await page.waitForTimeout(300);
+    await app.screenshot('canevas-foyer-contour');
+    await expectAccessible(page);
+    // The outline leaves Paul's symbol out on both drawings: a point inside his symbol is inside neither outline.
+    const inside = await page.evaluate(() => {
+      const paul = document.querySelector<HTMLElement>('.react-flow__node-genogram[data-id="node-8"]')!.getBoundingClientRect();
+      const alice = document.querySelector<HTMLElement>('.react-flow__node-genogram[data-id="patient"]')!.getBoundingClientRect();
+      const path = document.querySelector<SVGPathElement>('.dd-household__outline path')!;
+      const matrix = path.getScreenCTM()!.inverse();
+      const at = (box: DOMRect) => new DOMPoint(box.x + box.width / 2, box.y + Math.min(box.height / 2, 30)).matrixTransform(matrix);
+      const printed = document.querySelector<SVGPathElement>('.harness-printed [data-foyer] path')!;
+      return { paul: path.isPointInFill(at(paul)), alice: path.isPointInFill(at(alice)), printed: printed !== null };
+    });
+    expect(inside).toEqual({ paul: false, alice: true, printed: true });
+    await page.close();
+  });
+
   it('follows a relative added beyond the edge of a small window: its name field is drawn in view and focused', async () => {
     const { page, app } = await openPage('famille=exemple');
     await page.setViewportSize({ width: 800, height: 600 });

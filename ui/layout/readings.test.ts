@@ -205,7 +205,7 @@ function placedFamily(persons: number, seed: number) {
 describe('households on generated families', () => {
   it('frames nobody who lives elsewhere, and clearing frames never strings a family out', () => {
     // Clearing one household's frame used to push persons across the row, widening the frames of the households
-    // they lived in, which pushed others in turn: drawings up to 20 times as wide as without households.
+    // they lived in, which pushed others in turn: drawings thousands of times as wide as without households.
     fc.assert(
       fc.property(fc.integer({ min: 10, max: 120 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
         const width = (family: ReturnType<typeof syntheticFamily>) => {
@@ -215,7 +215,7 @@ describe('households on generated families', () => {
         const family = withHouseholds(syntheticFamily(persons, seed), seed);
         const result = layoutGenogram(family.nodes as LayoutNode[], family.edges as LayoutLink[]);
         expect(countLayoutFaults(result.places, family.edges as LayoutLink[]).householdIntruders).toBe(0);
-        expect(width(family)).toBeLessThanOrEqual(2 * width(syntheticFamily(persons, seed)) + 500);
+        expect(width(family)).toBeLessThanOrEqual(2.5 * width(syntheticFamily(persons, seed)) + 500);
       }),
       { numRuns: 40 },
     );

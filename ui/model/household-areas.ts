@@ -2,9 +2,9 @@
 // there. A frame reads as "these persons live under one roof": a brother who left home, a partner living elsewhere
 // or a cousin standing between two members inside it would read as living there too. The frame then follows the
 // members only: a box around each run of members of one row that nobody else interrupts, joined to the runs of the
-// next row standing over or under it by a band across the space between the rows (where no symbol stands). Runs
-// that no such band joins are framed apart, each piece with the household's title: a corridor winding across the
-// drawing to reach them would frame the persons it passes around, and read worse than the title repeated.
+// next row standing over, under or nearly under it by a band across the space between the rows (where no symbol
+// stands). Runs that no such band joins are framed apart, each piece with the household's title: a corridor winding
+// across the drawing to reach them would frame the persons it passes around, and read worse than the title repeated.
 /** Axis-aligned box, in the drawing's coordinates. */
 export interface AreaBox {
   readonly x: number;
@@ -26,6 +26,8 @@ const SAME_ROW = 40;
 const CLEARANCE = 4;
 /** A band between two rows is at least this wide, besides its rounded corners. */
 const BAND_WIDTH = 40;
+/** Runs of consecutive rows are joined when a band needs to reach this far at most beyond their common span. */
+const NEAR_RUNS = 240;
 /** Corners of the outline are rounded by this much at most. */
 const CORNER = 14;
 
@@ -119,18 +121,30 @@ export function householdAreas(members: readonly AreaBox[], others: readonly Are
     top: Math.min(upper.bottom, lower.top),
     bottom: Math.max(upper.bottom, lower.top),
   });
-  // Runs of consecutive rows standing over each other: a band as wide as their common span.
+  // Runs of consecutive rows standing over each other: a band as wide as their common span. Then runs standing
+  // nearly over each other: a short band reaching from one to the other across the space between the rows.
+  const pairs: { a: number; b: number; reach: number }[] = [];
   for (let a = 0; a < runs.length; a++) {
     for (let b = a + 1; b < runs.length; b++) {
       if (runs[b].row !== runs[a].row + 1) continue;
-      const upper = runs[a].edges;
-      const lower = runs[b].edges;
-      const left = Math.max(upper.left, lower.left);
-      const right = Math.min(upper.right, lower.right);
-      if (right - left < 2 * CORNER + BAND_WIDTH) continue;
-      const { top, bottom } = between(upper, lower);
-      join(a, b, bottom > top ? { left: left + CORNER, top, right: right - CORNER, bottom } : null);
+      const left = Math.max(runs[a].edges.left, runs[b].edges.left);
+      const right = Math.min(runs[a].edges.right, runs[b].edges.right);
+      pairs.push({ a, b, reach: left - right + 2 * CORNER + BAND_WIDTH });
     }
+  }
+  pairs.sort((p, q) => p.reach - q.reach || p.a - q.a || p.b - q.b);
+  for (const { a, b, reach } of pairs) {
+    if (reach > NEAR_RUNS) break;
+    const upper = runs[a].edges;
+    const lower = runs[b].edges;
+    const left = Math.max(upper.left, lower.left);
+    const right = Math.min(upper.right, lower.right);
+    const { top, bottom } = between(upper, lower);
+    const band =
+      reach <= 0
+        ? { left: left + CORNER, top, right: right - CORNER, bottom }
+        : { left: Math.min(left, right) - CORNER - BAND_WIDTH / 2, top, right: Math.max(left, right) + CORNER + BAND_WIDTH / 2, bottom };
+    join(a, b, bottom > top ? band : null);
   }
   return areas.map(boxOf);
 }

@@ -15,13 +15,14 @@
  *    right partner and everything right of it in the row move right until it fits, so the dates stand between the
  *    partners instead of piling up or lying over a symbol.
  * 3. Household frames. A frame is drawn around its members; a person who is not a member but stands in it reads
- *    as living under that roof. A person standing just beside the members of its row, inside the frame's margin,
- *    is moved out past the frame's edge with everything beyond it in its row, so that the frame stays a plain box.
- *    Anyone else (between two members of a row, or in a row of non-members that a frame spanning several rows
- *    would cover) is left where the family's order puts it: the frame then follows the members only and leaves
- *    them out. Only the members of the row at hand count, so that clearing one household never widens another's
- *    frame and sets off a chain of pushes. The dates of a couple of which one partner lives there and the other
- *    not are likewise moved clear of the frame's edge.
+ *    as living under that roof. A person standing in the frame beside the members of its row, or in a row the
+ *    frame spans, is moved out past the frame's edge with everything beyond it in its row, so that the frame stays
+ *    a plain box. The dates of a couple of which one partner lives there and the other not are likewise moved clear
+ *    of the frame's edge. These moves, added up, may widen the drawing by half its width at most: each can bring a
+ *    person into another household's frame, whose clearing moves others in turn, and without a bound dense
+ *    households strung families out thousands of times as wide. Whoever is left inside (between two members of a
+ *    row, or once the room is spent) stays where the family's order puts it, and the frame follows the members
+ *    around them (the search already prefers orders that keep each row's members side by side).
  * 4. Separate groups. Family groups joined by no line at all would otherwise stand in one long row. The groups
  *    after the main one (the index patient's, else the first) are laid left to right beside it while the block
  *    stays within a compact width, then on further shelves below, each shelf two rows under the last, so that no
@@ -45,6 +46,13 @@ import { COMPACT_ROW_WIDTH, PERSON_BOX, ROW_PITCH, SIBLING_SPACING, STRANGER_SPA
 const LABEL_PAD = 6;
 /** Space kept between a moved person's symbol and a household frame's edge. */
 const FRAME_CLEARANCE = 12;
+/**
+ * Moves made for household frames, added up, widen a drawing by this share of its width at most (or by
+ * FRAME_ROOM_LEAST): each move can bring a person into another household's frame, whose clearing moves others in
+ * turn, and without a bound dense households strung families out thousands of times as wide.
+ */
+const FRAME_ROOM_SHARE = 0.5;
+const FRAME_ROOM_LEAST = 1000;
 /** Shelves of separate groups stand this many rows below the lowest row above them. */
 const SHELF_ROWS = 2;
 /** A household frame stands this far outside its members' boxes. */
@@ -221,9 +229,31 @@ export class ReadingBasis {
     this.twinsSideBySide(positions);
     this.coupleRoom(positions);
     // Moving one household's intruders out can move another household's members: a second pass settles that.
+    this.frameRoom = this.households.length === 0 ? 0 : Math.max(FRAME_ROOM_LEAST, FRAME_ROOM_SHARE * this.personWidth(positions));
     this.clearHouseholds(positions);
     this.clearHouseholds(positions);
     this.packGroups(positions);
+  }
+
+  /** What household moves may still widen the drawing by, in this mend. */
+  private frameRoom = 0;
+
+  /** Takes a move of `delta` from the room left for household moves; false when there is not enough left. */
+  private spend(delta: number): boolean {
+    if (Math.abs(delta) > this.frameRoom) return false;
+    this.frameRoom -= Math.abs(delta);
+    return true;
+  }
+
+  private personWidth(positions: NodePositions): number {
+    let lo = Infinity;
+    let hi = -Infinity;
+    for (let i = 0; i < this.isPerson.length; i++) {
+      if (!this.isPerson[i]) continue;
+      lo = Math.min(lo, positions.x[i]);
+      hi = Math.max(hi, positions.x[i]);
+    }
+    return hi > lo ? hi - lo : 0;
   }
 
   private rowSortedByX(row: Int32Array, x: Float64Array): number[] {
@@ -380,21 +410,25 @@ export class ReadingBasis {
   }
 
   private clearHouseholds(positions: NodePositions): void {
-    const { x } = positions;
+    const { x, y } = positions;
     for (const household of this.households) {
+      let left = Infinity;
+      let right = -Infinity;
+      let top = Infinity;
+      let bottom = -Infinity;
+      for (const m of household.members) {
+        left = Math.min(left, x[m]);
+        right = Math.max(right, x[m] + UNMEASURED_PERSON_SIZE.width);
+        top = Math.min(top, y[m]);
+        bottom = Math.max(bottom, y[m] + UNMEASURED_PERSON_SIZE.height);
+      }
+      left -= HOUSEHOLD_FRAME_MARGIN;
+      right += HOUSEHOLD_FRAME_MARGIN;
+      top -= HOUSEHOLD_FRAME_MARGIN;
+      bottom += HOUSEHOLD_FRAME_MARGIN;
       for (const row of this.rows) {
-        // The frame as it stands around this row's members: a frame that would hold someone of another row follows
-        // the members instead of growing around everyone between them, so only this row's members count here.
-        let left = Infinity;
-        let right = -Infinity;
-        for (const m of row) {
-          if (!household.memberSet.has(m)) continue;
-          left = Math.min(left, x[m]);
-          right = Math.max(right, x[m] + UNMEASURED_PERSON_SIZE.width);
-        }
-        if (left === Infinity) continue;
-        left -= HOUSEHOLD_FRAME_MARGIN;
-        right += HOUSEHOLD_FRAME_MARGIN;
+        const rowY = this.personY(row, y);
+        if (rowY === null || rowY + PERSON_BOX <= top || rowY >= bottom) continue;
         let ids = this.rowSortedByX(row, x);
         let moved = false;
         // Intruders right of the members, nearest first, then those left of them.
@@ -405,20 +439,20 @@ export class ReadingBasis {
           const p = ids[k];
           if (!this.isPerson[p] || household.memberSet.has(p) || x[p] >= right || x[p] + PERSON_BOX <= left) continue;
           if (lastMember < 0 && x[p] + PERSON_BOX / 2 < (left + right) / 2) continue;
-          if (this.shiftFrom(positions, ids, k, ids.length - 1, right + FRAME_CLEARANCE - x[p])) moved = true;
+          if (this.spend(right + FRAME_CLEARANCE - x[p]) && this.shiftFrom(positions, ids, k, ids.length - 1, right + FRAME_CLEARANCE - x[p])) moved = true;
           break;
         }
         for (let k = Math.min(firstMember - 1, ids.length - 1); k >= 0; k--) {
           const p = ids[k];
           if (!this.isPerson[p] || household.memberSet.has(p) || x[p] >= right || x[p] + PERSON_BOX <= left) continue;
-          if (this.shiftFrom(positions, ids, 0, k, left - FRAME_CLEARANCE - PERSON_BOX - x[p])) moved = true;
+          if (this.spend(x[p] + PERSON_BOX + FRAME_CLEARANCE - left) && this.shiftFrom(positions, ids, 0, k, left - FRAME_CLEARANCE - PERSON_BOX - x[p])) moved = true;
           break;
         }
         if (moved) {
           ids = this.rowSortedByX(row, x);
           this.recentreUnions(positions, ids);
         }
-        if (this.datesOutOfFrame(positions, ids, household.memberSet)) this.recentreUnions(positions, ids);
+        if (this.datesOutOfFrame(positions, ids, household.memberSet, left, right)) this.recentreUnions(positions, ids);
       }
     }
   }
@@ -428,7 +462,7 @@ export class ReadingBasis {
    * where the frame's edge would cut through them: the partner outside, with everything beyond in the row, moves
    * away until the dates clear the edge. `ids` is the row sorted by x; returns whether something moved.
    */
-  private datesOutOfFrame(positions: NodePositions, ids: readonly number[], members: ReadonlySet<number>): boolean {
+  private datesOutOfFrame(positions: NodePositions, ids: readonly number[], members: ReadonlySet<number>, left: number, right: number): boolean {
     const { x, y } = positions;
     let moved = false;
     for (const c of this.couples) {
@@ -439,23 +473,17 @@ export class ReadingBasis {
       const whole = c.raised - 2 * LABEL_PAD;
       const wrapped = c.level - 2 * LABEL_PAD;
       const place = ids.indexOf(members.has(a) ? b : a);
-      // The edge that matters is the one beside the member partner: members further along the row are left out of
-      // the frame's area around this couple when the outside partner stands between (see household-areas).
-      const from = ids.indexOf(a);
-      if (ids.slice(from + 1, ids.indexOf(b)).some((id) => members.has(id))) continue;
-      const right = x[a] + UNMEASURED_PERSON_SIZE.width + HOUSEHOLD_FRAME_MARGIN;
-      const left = x[b] - HOUSEHOLD_FRAME_MARGIN;
       if (members.has(a)) {
         // Frame on the left: the dates must start past its right edge, so b moves right to where they do.
         const farthest = (width: number) => 2 * (right + LABEL_PAD + width / 2 - PERSON_BOX / 2) - x[a];
         let wanted = farthest(wrapped);
         if (wanted - x[a] - PERSON_BOX >= c.raised) wanted = farthest(whole);
-        if (wanted > x[b] && this.shiftFrom(positions, ids, place, ids.length - 1, wanted - x[b])) moved = true;
+        if (wanted > x[b] && this.spend(wanted - x[b]) && this.shiftFrom(positions, ids, place, ids.length - 1, wanted - x[b])) moved = true;
       } else {
         const nearest = (width: number) => 2 * (left - LABEL_PAD - width / 2 - PERSON_BOX / 2) - x[b];
         let wanted = nearest(wrapped);
         if (x[b] - wanted - PERSON_BOX >= c.raised) wanted = nearest(whole);
-        if (wanted < x[a] && this.shiftFrom(positions, ids, 0, place, wanted - x[a])) moved = true;
+        if (wanted < x[a] && this.spend(x[a] - wanted) && this.shiftFrom(positions, ids, 0, place, wanted - x[a])) moved = true;
       }
     }
     return moved;

@@ -100,7 +100,10 @@ export class LayoutSearch {
   private readonly twins: TwinBasis;
   private readonly readings: ReadingBasis;
   private readonly twinIndices: readonly (readonly [number, number])[];
-  /** Persons by the row they are placed in (unpinned), for the twins' check. */
+  /** Members of each household of two persons or more, and the household of each of them. */
+  private readonly householdIndices: readonly (readonly number[])[];
+  private readonly householdOf: ReadonlyMap<number, number>;
+  /** Persons by the row they are placed in (unpinned), for the twins' and households' checks. */
   private readonly personsOfRow = new Map<number, number[]>();
   /** Candidate orders met again (the two branches of the search often try the same ones) are not placed twice. */
   private seen = new Map<string, Evaluation>();
@@ -156,8 +159,19 @@ export class LayoutSearch {
       const j = indexOf.get(b);
       return i === undefined || j === undefined ? [] : [[i, j] as const];
     });
+    const households = new Map<string, number[]>();
     for (let i = 0; i < nodes.length; i++) {
-      if (!isPersonNode(nodes[i]) || this.twinIndices.length === 0) continue;
+      if (!isPersonNode(nodes[i])) continue;
+      const label = (nodes[i].data?.metadata as { household?: unknown } | undefined)?.household;
+      if (typeof label !== 'string' || label.trim() === '') continue;
+      const list = households.get(label.trim()) ?? [];
+      list.push(i);
+      households.set(label.trim(), list);
+    }
+    this.householdIndices = [...households.values()].filter((members) => members.length > 1);
+    this.householdOf = new Map(this.householdIndices.flatMap((members, k) => members.map((m) => [m, k] as const)));
+    for (let i = 0; i < nodes.length; i++) {
+      if (!isPersonNode(nodes[i]) || (this.twinIndices.length === 0 && this.householdIndices.length === 0)) continue;
       const row = (generations.get(nodes[i].id) ?? 0) * ROW_PITCH;
       const list = this.personsOfRow.get(row) ?? [];
       list.push(i);
@@ -185,7 +199,7 @@ export class LayoutSearch {
       lines = this.drawings.count(positions, base?.lines);
       return lines.crossings;
     }, positions.pinned);
-    const misleading = score.enj + this.twinsApart(positions);
+    const misleading = score.enj + this.twinsApart(positions) + this.householdsSplit(positions);
     const evaluation: Evaluation = { order, positions, score, value: scoreValue(score), misleading };
     // The cache keeps no lines: a run evaluates dozens of orders and only the best ones serve as bases.
     this.seen.set(key, evaluation);
@@ -202,7 +216,7 @@ export class LayoutSearch {
     this.readings.mend(positions);
     this.evaluations++;
     const score = scorePositions(this.scoring, positions.x, positions.y, () => this.drawings.count(positions, e.lines).crossings, positions.pinned);
-    const candidate: Evaluation = { order: e.order, positions, score, value: scoreValue(score), misleading: score.enj + this.twinsApart(positions) };
+    const candidate: Evaluation = { order: e.order, positions, score, value: scoreValue(score), misleading: score.enj + this.twinsApart(positions) + this.householdsSplit(positions) };
     return isBetter(candidate, e) ? candidate : e;
   }
 
@@ -225,6 +239,32 @@ export class LayoutSearch {
       const hi = Math.max(positions.x[a], positions.x[b]);
       for (const p of this.personsOfRow.get(positions.y[a]) ?? []) {
         if (p !== a && p !== b && positions.y[p] === positions.y[a] && positions.x[p] > lo && positions.x[p] < hi) count++;
+      }
+    }
+    return count;
+  }
+
+  /**
+   * Persons standing between two members of one household in their row, not living there: the frame can only leave
+   * them out by following the members in pieces, which reads worse than members side by side.
+   */
+  private householdsSplit(positions: NodePositions): number {
+    let count = 0;
+    for (let k = 0; k < this.householdIndices.length; k++) {
+      const span = new Map<number, { lo: number; hi: number }>();
+      for (const m of this.householdIndices[k]) {
+        const y = positions.y[m];
+        const s = span.get(y);
+        if (s) {
+          s.lo = Math.min(s.lo, positions.x[m]);
+          s.hi = Math.max(s.hi, positions.x[m]);
+        } else span.set(y, { lo: positions.x[m], hi: positions.x[m] });
+      }
+      for (const [y, { lo, hi }] of span) {
+        if (hi === lo) continue;
+        for (const p of this.personsOfRow.get(y) ?? []) {
+          if (positions.y[p] === y && positions.x[p] > lo && positions.x[p] < hi && this.householdOf.get(p) !== k) count++;
+        }
       }
     }
     return count;

@@ -119,6 +119,24 @@ describe('canvas clicks go to the workspace operations', () => {
   });
 });
 
+describe('a household frame that would hold someone else', () => {
+  it('follows its members and leaves the brother out, with one title to reach', async () => {
+    //   Jean ═ Marie      Marie and her daughter Alice live together; Paul, under his mother, does not: a box
+    //   Alice  Paul       around Marie and Alice would hold him (pinned there, the layout cannot move him out)
+    let document = laidOutWithMoved(fixtures.coupleWithChildren, 'node-2', { x: 0, y: 0 });
+    for (const id of ['node-6', 'patient']) document = withIdentity(document, id, {}, { household: 'Chez Marie' });
+    document = withIdentity(document, 'node-8', {}, { pinned: true });
+    const { container, ws, user } = mount(document);
+    const frame = container.querySelector<HTMLElement>('[data-foyer="Chez Marie"]')!;
+    expect(frame.classList.contains('dd-household--outlined')).toBe(true);
+    expect(frame.querySelector('svg path')?.getAttribute('d')).toMatch(/^M.*Z$/);
+    const titles = screen.getAllByRole('button', { name: /Gérer ce foyer/ });
+    expect(titles).toHaveLength(1);
+    await user.click(titles[0]);
+    expect(ws.callsOf('selectHousehold')).toEqual([['Chez Marie']]);
+  });
+});
+
 describe('the name typed on a symbol', () => {
   const renaming = (extra: Partial<WorkspaceView> = {}) =>
     mount(fixtures.coupleWithChildren, { selectedPersonId: 'node-8', renamingPersonId: 'node-8', ...extra });
