@@ -357,6 +357,17 @@ describe('on generated families', () => {
     );
   });
 
+  it('keeps two twin pairs side by side when the placement interleaves them', () => {
+    // A 112-person generated family: twins T1, T2 married into the sibship of the twins U1, U2, and the placement
+    // set each pair across the other. Mending one pair parted the other, and mending that one parted the first:
+    //
+    //   placed:   U1  T1  U2  T2 ═ P          mended:   T1  T2  U1  U2 … (each pair side by side)
+    const family = syntheticFamily(112, 3183);
+    const links = family.edges as LayoutLink[];
+    const result = layoutGenogram(family.nodes as LayoutNode[], links);
+    expect(twinPairsApart(result.places, links)).toEqual([]);
+  });
+
   it('keeps twins side by side when the placement sets a couple between them', () => {
     // A 61-person generated family: the twins' sibship has married members, and the placement moved the twins
     // next to them on either side of a divorced couple standing there, T1 on the couple's line:

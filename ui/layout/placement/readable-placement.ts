@@ -351,8 +351,19 @@ export class ReadingBasis {
       const [left, right] = x[a] <= x[b] ? [a, b] : [b, a];
       const slots = [left, ...between, right].map((id) => x[id]).sort((p, q) => p - q);
       const middle = (lo + hi) / 2;
-      // Siblings whose couples stand to the left take the left places.
-      const towardLeft = (id: number) => (this.unionsOfPerson.get(id) ?? []).some((u) => x[u] < middle);
+      // Siblings whose couples stand to the left take the left places. Two twins of another pair standing between
+      // go to one side together (the side of the leftmost of them), or mending this pair would part them and
+      // mending theirs part this one again.
+      const ownSide = (id: number) => (this.unionsOfPerson.get(id) ?? []).some((u) => x[u] < middle);
+      const twinOf = (id: number) => {
+        for (const [p, q] of this.twins) if (p === id && between.includes(q)) return q;
+        for (const [p, q] of this.twins) if (q === id && between.includes(p)) return p;
+        return -1;
+      };
+      const towardLeft = (id: number) => {
+        const twin = twinOf(id);
+        return ownSide(twin >= 0 && x[twin] < x[id] ? twin : id);
+      };
       const lefts = between.filter(towardLeft).sort((p, q) => x[p] - x[q]);
       const rights = between.filter((id) => !towardLeft(id)).sort((p, q) => x[p] - x[q]);
       [...lefts, left, right, ...rights].forEach((id, k) => {
