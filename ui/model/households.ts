@@ -60,27 +60,16 @@ export function householdFrames(nodes: readonly GenogramNode[]): HouseholdFrame[
     const others = persons.filter((p) => householdLabel(p) !== label).map((p) => boxes.get(p)!);
     const areas = frameHoldsOthers(inside, others, FRAME_MARGIN)
       ? householdAreas(inside, others, FRAME_MARGIN)
-      : [frameAround(inside)];
-    let left = Infinity;
-    let top = Infinity;
-    let right = -Infinity;
-    let bottom = -Infinity;
-    for (const a of areas) {
-      left = Math.min(left, a.x);
-      top = Math.min(top, a.y);
-      right = Math.max(right, a.x + a.width);
-      bottom = Math.max(bottom, a.y + a.height);
-    }
-    const width = right - left;
-    const height = bottom - top;
+      : [grown(boundsOf(inside), FRAME_MARGIN)];
+    const { x, y, width, height } = boundsOf(areas);
     const data =
       areas.length === 1
         ? { label, width, height }
-        : { label, width, height, areas: areas.map((a) => ({ ...a, x: a.x - left, y: a.y - top })) };
+        : { label, width, height, areas: areas.map((a) => ({ ...a, x: a.x - x, y: a.y - y })) };
     return {
       id: `foyer:${label}`,
       type: 'household',
-      position: { x: left, y: top },
+      position: { x, y },
       data,
       width,
       height,
@@ -94,7 +83,8 @@ export function householdFrames(nodes: readonly GenogramNode[]): HouseholdFrame[
   });
 }
 
-function frameAround(boxes: readonly FrameArea[]): FrameArea {
+/** The box around boxes. */
+function boundsOf(boxes: readonly FrameArea[]): FrameArea {
   let left = Infinity;
   let top = Infinity;
   let right = -Infinity;
@@ -105,7 +95,11 @@ function frameAround(boxes: readonly FrameArea[]): FrameArea {
     right = Math.max(right, b.x + b.width);
     bottom = Math.max(bottom, b.y + b.height);
   }
-  return { x: left - FRAME_MARGIN, y: top - FRAME_MARGIN, width: right - left + 2 * FRAME_MARGIN, height: bottom - top + 2 * FRAME_MARGIN };
+  return { x: left, y: top, width: right - left, height: bottom - top };
+}
+
+function grown(box: FrameArea, by: number): FrameArea {
+  return { x: box.x - by, y: box.y - by, width: box.width + 2 * by, height: box.height + 2 * by };
 }
 
 /**

@@ -22,6 +22,15 @@ function stop(event: MouseEvent | PointerEvent): void {
 function HouseholdNodeView({ data }: NodeProps<HouseholdFlowNode>) {
   useLocaleRender();
   const actions = useCanvasNodeActions();
+  // Pressing a title selects the household without starting a pan or a drag of the canvas.
+  const selecting = {
+    onPointerDown: stop,
+    onMouseDown: stop,
+    onClick: (event: MouseEvent) => {
+      event.stopPropagation();
+      actions.selectHousehold(data.storedLabel);
+    },
+  };
   return (
     <div
       className={`dd-household${data.selected ? ' dd-household--selected' : ''}${data.outline ? ' dd-household--outlined' : ''}`}
@@ -40,12 +49,7 @@ function HouseholdNodeView({ data }: NodeProps<HouseholdFlowNode>) {
         title={translate('foyer.gererAria')}
         aria-label={`${data.label} — ${translate('foyer.gererAria')}`}
         aria-pressed={data.selected}
-        onPointerDown={stop}
-        onMouseDown={stop}
-        onClick={(event) => {
-          event.stopPropagation();
-          actions.selectHousehold(data.storedLabel);
-        }}
+        {...selecting}
       >
         {data.label}
       </button>
@@ -56,12 +60,7 @@ function HouseholdNodeView({ data }: NodeProps<HouseholdFlowNode>) {
           aria-hidden="true"
           className="dd-household__label nodrag nopan"
           style={at(title)}
-          onPointerDown={stop}
-          onMouseDown={stop}
-          onClick={(event) => {
-            event.stopPropagation();
-            actions.selectHousehold(data.storedLabel);
-          }}
+          {...selecting}
         >
           {data.label}
         </span>
