@@ -19,14 +19,14 @@ function inHousehold(node: PersonNode, household: string, size?: { width: number
 //   a(0,0) b(200,0)  in « Foyer maternel » (b with a trailing space, measured 60 × 70)
 //   c(100,230)       in « Foyer maternel »
 //   d(500,230)       in « Chez Paul », unmeasured
-//   e                no household
+//   e(900,0)         no household
 const nodes: GenogramNode[] = deepFreeze([
   inHousehold(placed(person('a', 'Ana'), 0, 0), 'Foyer maternel'),
   inHousehold(placed(person('d', 'Dan'), 500, 230), 'Chez Paul'),
   inHousehold(placed(person('b', 'Ben'), 200, 0), 'Foyer maternel ', { width: 60, height: 70 }),
   placed(union('u'), 300, 300),
   inHousehold(placed(person('c', 'Cat'), 100, 230), 'Foyer maternel'),
-  inHousehold(person('e', 'Eva'), '   '),
+  inHousehold(placed(person('e', 'Eva'), 900, 0), '   '),
 ]);
 const doc: GenogramDocument = deepFreeze({ nodes, edges: [], nextId: 10 });
 

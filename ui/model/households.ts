@@ -9,6 +9,11 @@ import type { FrameArea, GenogramDocument, GenogramNode, HouseholdFrame, NodeId,
 /** Box of a person that was never measured. */
 export const UNMEASURED_PERSON_SIZE = { width: 80, height: 95 } as const;
 const FRAME_MARGIN = 30;
+/**
+ * The square of a person's symbol, at the top left of the person's box. A frame must not hold someone else's
+ * symbol; the name under a neighbour's symbol may pass under the frame's edge, as the layout allows.
+ */
+const SYMBOL_SIZE = 60;
 
 /** The household a person belongs to; the empty text for none. */
 export function householdLabel(person: PersonNode): string {
@@ -57,7 +62,9 @@ export function householdFrames(nodes: readonly GenogramNode[]): HouseholdFrame[
   const boxes = new Map(persons.map((p) => [p, { x: p.position.x, y: p.position.y, ...boxSize(p) }]));
   return [...members].map(([label, list]) => {
     const inside = list.map((p) => boxes.get(p)!);
-    const others = persons.filter((p) => householdLabel(p) !== label).map((p) => boxes.get(p)!);
+    const others = persons
+      .filter((p) => householdLabel(p) !== label)
+      .map((p) => ({ x: p.position.x, y: p.position.y, width: SYMBOL_SIZE, height: SYMBOL_SIZE }));
     const areas = frameHoldsOthers(inside, others, FRAME_MARGIN)
       ? householdAreas(inside, others, FRAME_MARGIN)
       : [grown(boundsOf(inside), FRAME_MARGIN)];
