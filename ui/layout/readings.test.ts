@@ -8,6 +8,7 @@ import { type LayoutFaults, countLayoutFaults } from './search/faults.ts';
 import type { LayoutLink, LayoutNode } from './graph.ts';
 import { layoutGenogram, prepareLayout } from './layout-genogram.ts';
 import { placePositions } from './placement/placement.ts';
+import { placedNodes } from './positions.ts';
 import { ReadingBasis } from './placement/readable-placement.ts';
 import { keepTwinsTogether, twinBasis } from './order/readable-order.ts';
 import { scoreValue } from './search/score.ts';
@@ -155,6 +156,43 @@ describe('couple lines of one row', () => {
     // ...but at another height.
     expect(at('u').y).not.toBe(at('v').y);
     expect(countLayoutFaults(result.places, links).stackedCoupleLines).toBe(0);
+  });
+
+  it('writes the dates of the long line clear of the couple standing under it', () => {
+    //   X ══════[S]═[T]══════ Y*     X ═ Y's raised line runs behind S and T; its dates ("m 1990"), centred on its
+    //                                mark just beside T's symbol, stood over it: they now stand where they clear S,
+    //                                T and the dates of S ═ T
+    const nodes = [
+      person('X', { patient: true }), person('Y', { pinned: true, at: { x: 800, y: 0 } }), person('S'), person('T'),
+      person('G1'), person('G2'), union('g'), union('u'), union('v'),
+    ];
+    const links: LayoutLink[] = [
+      partner('g1', 'G1', 'g', 'left'), partner('g2', 'G2', 'g', 'right'), child('gx', 'g', 'X'), child('gs', 'g', 'S'),
+      partner('u1', 'X', 'u', 'left', { dateUnion: '1990' }), partner('u2', 'Y', 'u', 'right', { dateUnion: '1990' }),
+      partner('v1', 'S', 'v', 'left', { dateUnion: '2004' }), partner('v2', 'T', 'v', 'right', { dateUnion: '2004' }),
+    ];
+    const result = layoutGenogram(nodes, links);
+    expect(countLayoutFaults(result.places, links).labelOverlaps).toBe(0);
+  });
+
+  it('makes room for the dates of a couple on the left when a pinned person holds the right side of the row', () => {
+    //   A═B      P*      A and B stand too close for their dates; P is pinned, so A moves left instead of B right
+    const nodes = [
+      person('A', { patient: true, at: { x: 0, y: 0 } }), person('B', { at: { x: 80, y: 0 } }),
+      person('P', { pinned: true, at: { x: 400, y: 0 } }), union('u', { x: 58, y: 34 }),
+    ];
+    const dates = { dateUnion: '1986-06-14', dateDivorce: '1995-02-01', structuralType: 'divorce' };
+    const links: LayoutLink[] = [partner('u1', 'A', 'u', 'left', dates), partner('u2', 'B', 'u', 'right', dates)];
+    const positions = {
+      x: Float64Array.from(nodes, (n) => n.position.x),
+      y: Float64Array.from(nodes, (n) => n.position.y),
+      pinned: Uint8Array.from(nodes, (n) => (n.id === 'P' ? 1 : 0)),
+    };
+    new ReadingBasis(nodes, links, new Map(nodes.map((n) => [n.id, 0])), 'A').mend(positions);
+    const places = placedNodes(nodes, positions);
+    expect(positions.x[2]).toBe(400);
+    expect(positions.x[0]).toBeLessThan(0);
+    expect(countLayoutFaults(places, links).labelOverlaps).toBe(0);
   });
 
   it('never lies over another couple line on generated families', () => {

@@ -1,10 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import { translate } from '../i18n/index.ts';
+import { LINK } from './constants.ts';
 import { childLink, directLink, partnerLink, person, union } from './drawing-fixtures.ts';
 import { canvasLabelPlacement, drawLink, type LinkDrawing } from './link-drawing.ts';
 import { drawLinks } from './link-layer.ts';
 import { buildDrawingIndex } from './link-roles.ts';
-import type { LinePrimitive, PolylinePrimitive } from './primitives.ts';
+import type { LinePrimitive, PolylinePrimitive, TextPrimitive } from './primitives.ts';
+import { estimatedTextWidth } from './text-width.ts';
 import type { LinkView, NodeView } from './types.ts';
 
 // Two men side by side: a direct link runs from (55, 46) to (205, 46).
@@ -176,6 +178,60 @@ describe('couple lines', () => {
     expect(draw(nodes, marked, 'r').label!.lines).toHaveLength(2);
     const lowered = [nodes[0], nodes[1], union('u', 118, 54)];
     expect(draw(lowered, links, 'r').label!.lines).toHaveLength(1);
+  });
+});
+
+describe('couple dates beside a third person', () => {
+  //   h ══════ [s] ══════ f      the raised couple line of h and f runs behind s, its mark just beside s's symbol
+  const nodes = [
+    person('h', 0, 0, { gender: 'homme' }),
+    person('s', 200, 0, { gender: 'homme' }),
+    person('f', 400, 0, { gender: 'femme' }),
+    union('u', 218, 18),
+  ];
+  const data = { dateUnion: '1986', dateDivorce: '1995', structuralType: 'divorce' };
+  const links = [partnerLink('l', 'h', 'u', 'union-left', data), partnerLink('r', 'f', 'u', 'union-right', data)];
+  const box = (t: TextPrimitive) => {
+    const half = Math.max(...t.lines.map((l) => estimatedTextWidth(l, t.size))) / 2;
+    return { left: t.x - half, right: t.x + half };
+  };
+
+  it.each(['document', 'canvas'] as const)('writes them on the line clear of that symbol (%s)', (target) => {
+    const d = draw(nodes, links, 'r', target);
+    const { left, right } = box(d.label!);
+    // Clear of s's symbol (200 to 260) with their halo, and still over the couple's own line (55 to 405).
+    expect(right + LINK.labelHalo <= 200 || left - LINK.labelHalo >= 260).toBe(true);
+    expect(left).toBeGreaterThan(55);
+    expect(right).toBeLessThan(405);
+    // The slashes stay on the mark; only the dates move.
+    expect(d.decor.map((s) => (s as LinePrimitive).x1)).toEqual(draw(nodes, links.map((l) => ({ ...l, data: { ...l.data, dateUnion: '', dateDivorce: '' } })), 'r', target).decor.map((s) => (s as LinePrimitive).x1));
+  });
+
+  it('sets them at the same place on the canvas and in the document', () => {
+    const onCanvas = draw(nodes, links, 'r', 'canvas').label!;
+    const inDocument = draw(nodes, links, 'r', 'document').label!;
+    expect([onCanvas.x, onCanvas.y, onCanvas.lines]).toEqual([inDocument.x, inDocument.y, inDocument.lines]);
+  });
+
+  it('does not set them just over the dates of a couple of the person they step aside from', () => {
+    //   h ═══ [s]═[g] ═══ f      s ═ g's dates stand level between them, h ═ f's raised line runs behind both; the
+    //                            nearest place clear of g's symbol lies just over s ═ g's dates
+    const row = [
+      person('h', 0, 0, { gender: 'homme' }),
+      person('s', 140, 0, { gender: 'homme' }),
+      person('g', 260, 0, { gender: 'femme' }),
+      person('f', 460, 0, { gender: 'femme' }),
+      union('u', 248, 18),
+      union('v', 218, 34),
+    ];
+    const couples = [
+      partnerLink('l', 'h', 'u', 'union-left', { dateUnion: '1990' }),
+      partnerLink('r', 'f', 'u', 'union-right', { dateUnion: '1990' }),
+      partnerLink('sl', 's', 'v', 'union-left', { dateUnion: '2004' }),
+      partnerLink('gr', 'g', 'v', 'union-right', { dateUnion: '2004' }),
+    ];
+    const [p, q] = [box(draw(row, couples, 'r').label!), box(draw(row, couples, 'gr').label!)];
+    expect(p.right <= q.left || q.right <= p.left).toBe(true);
   });
 });
 

@@ -14,12 +14,14 @@ import {
   zigzagPath,
 } from './link-geometry.ts';
 import { labelForHandle, linkDateLabel, wrapCoupleLabel } from './link-texts.ts';
-import { isUnionNode, personIdentity, roleOf, structuralTypeOfView, unionCentre, type DrawingIndex } from './link-roles.ts';
+import { isPersonNodeView, isUnionNode, personIdentity, roleOf, structuralTypeOfView, unionCentre, type DrawingIndex } from './link-roles.ts';
 import { directEnds, filiationPath } from './link-routes.ts';
 import { resolvedStyle, zigzagAlone, type ResolvedLinkStyle } from './link-style.ts';
+import { personSvgGroup } from './person-drawing.ts';
 import { topAnchor, unionAttachY } from './person-geometry.ts';
 import type { LinePrimitive, PolylinePrimitive, Primitive, StrokeStyle, TextPrimitive } from './primitives.ts';
-import type { LinkView, Point, Segment } from './types.ts';
+import { estimatedTextWidth } from './text-width.ts';
+import type { LinkView, NodeView, Point, Segment } from './types.ts';
 import { translate } from '../i18n/index.ts';
 
 /** The canvas and the document differ in a few details (zigzag steps, twin colour, label places, markers). */
@@ -120,6 +122,215 @@ function labelAt(point: Point, lines: readonly string[]): TextPrimitive | null {
   };
 }
 
+interface Box {
+  readonly left: number;
+  readonly right: number;
+  readonly top: number;
+  readonly bottom: number;
+}
+
+/** Texts around a symbol (dates, age, name) reach this far above or below it. */
+const PERSON_TEXT_REACH = 40;
+
+/** Person nodes of a drawing with their symbol boxes, sorted by top; worked out once per drawing index. */
+const personsOf = new WeakMap<DrawingIndex, { node: NodeView; box: Box }[]>();
+
+function personsByTop(index: DrawingIndex): { node: NodeView; box: Box }[] {
+  let persons = personsOf.get(index);
+  if (!persons) {
+    persons = [...index.nodes.values()]
+      .filter(isPersonNodeView)
+      .map((node) => {
+        const { x, y } = node.position;
+        return { node, box: { left: x, right: x + SYMBOL.box, top: y, bottom: y + SYMBOL.box } };
+      })
+      .sort((p, q) => p.box.top - q.box.top);
+    personsOf.set(index, persons);
+  }
+  return persons;
+}
+
+/** The boxes of a person's texts as drawn (estimated widths), worked out when a couple's dates come near them. */
+const textBoxesOf = new WeakMap<NodeView, { at: Point; boxes: Box[] }>();
+
+function personTextBoxes(node: NodeView): Box[] {
+  const known = textBoxesOf.get(node);
+  if (known && known.at.x === node.position.x && known.at.y === node.position.y) return known.boxes;
+  const found: Box[] = [];
+  const walk = (items: readonly Primitive[]) => {
+    for (const item of items) {
+      if (item.kind === 'group') walk(item.children);
+      if (item.kind !== 'text' || item.lines.every((l) => l.trim() === '')) continue;
+      const width = item.textLength ?? Math.max(...item.lines.map((l) => estimatedTextWidth(l, item.size)));
+      const x = node.position.x + item.x;
+      const left = item.anchor === 'middle' ? x - width / 2 : item.anchor === 'end' ? x - width : x;
+      const baseline = node.position.y + item.y;
+      const top = baseline - (item.lines.length - 1) * (item.lineHeight ?? item.size * 1.2) - item.size * 0.75;
+      found.push({ left, right: left + width, top, bottom: baseline + item.size * 0.2 });
+    }
+  };
+  walk(personSvgGroup(node).children);
+  textBoxesOf.set(node, { at: { ...node.position }, boxes: found });
+  return found;
+}
+
+interface LevelPiece {
+  readonly y: number;
+  readonly min: number;
+  readonly max: number;
+}
+
+/** The level pieces of a couple's lines (the single line's geometry, also for a consanguineous couple). */
+function levelPieces(links: readonly LinkView[], union: NodeView, index: DrawingIndex): LevelPiece[] {
+  if (!isUnionNode(union)) return [];
+  const pieces: LevelPiece[] = [];
+  for (const l of links) {
+    const person = index.nodes.get(l.source);
+    if (!person) continue;
+    const [line] = coupleLinePoints(person, union, false);
+    for (let k = 0; k + 1 < line.points.length; k++) {
+      const [a, b] = [line.points[k], line.points[k + 1]];
+      if (a.y === b.y) pieces.push({ y: a.y, min: Math.min(a.x, b.x), max: Math.max(a.x, b.x) });
+    }
+  }
+  return pieces;
+}
+
+/**
+ * The lines of a couple's dates, drawn once from the link of the right partner and wrapped into the gap between
+ * the partners (one line on a raised or lowered union); null when the link draws none.
+ */
+function coupleLabelLines(link: LinkView, index: DrawingIndex, target: DrawingTarget): string[] | null {
+  const shown = labelForHandle(linkDateLabel(link.data ?? {}), link.targetHandle ?? undefined);
+  const source = index.nodes.get(link.source);
+  const union = index.nodes.get(link.target);
+  if (shown === null || !source || !union) return null;
+  const c = unionCentre(union);
+  // On the document, the leaving height of the single line before any strand shift: a level consanguineous couple
+  // stays level.
+  const notLevel =
+    target === 'canvas'
+      ? c.y !== source.position.y + SYMBOL.unionLevel
+      : isUnionNode(union) && unionAttachY(source.position.y, c.y) !== c.y;
+  const otherLink = index.partners.get(link.target)?.links.find((l) => l !== link);
+  const other = otherLink ? index.nodes.get(otherLink.source) : undefined;
+  return wrapCoupleLabel(shown, source.position.x, other?.position.x, notLevel);
+}
+
+/** The box of dates of `lines` standing with their last baseline on `at` (halo included). */
+function labelBox(at: Point, lines: readonly string[]): Box {
+  const half = Math.max(...lines.map((l) => estimatedTextWidth(l, LINK.labelSize))) / 2 + LINK.labelHalo;
+  return {
+    left: at.x - half,
+    right: at.x + half,
+    top: at.y - (lines.length - 1) * LINK.labelLine - LINK.labelSize * 0.75 - LINK.labelHalo,
+    bottom: at.y + LINK.labelSize * 0.2 + LINK.labelHalo,
+  };
+}
+
+/** Where each couple's dates stand on its mark, by union; worked out once per drawing index and target. */
+const markLabelsOf = new WeakMap<DrawingIndex, Map<DrawingTarget, { union: string; box: Box }[]>>();
+
+function markLabels(index: DrawingIndex, target: DrawingTarget): { union: string; box: Box }[] {
+  let byTarget = markLabelsOf.get(index);
+  if (!byTarget) {
+    byTarget = new Map();
+    markLabelsOf.set(index, byTarget);
+  }
+  let boxes = byTarget.get(target);
+  if (!boxes) {
+    boxes = [];
+    for (const [unionId, partners] of index.partners) {
+      for (const link of partners.links) {
+        const lines = coupleLabelLines(link, index, target);
+        const mark = lines === null ? null : coupleMarkOf(link, index);
+        if (lines !== null && mark !== null) boxes.push({ union: unionId, box: labelBox(lifted(mark, LINK.labelLiftCouple), lines) });
+      }
+    }
+    byTarget.set(target, boxes);
+  }
+  return boxes;
+}
+
+/**
+ * Where a couple's dates stand: their last baseline 10 above a point of the couple's lines. The couple mark is kept
+ * clear of symbols only as a point (it carries the slashes); the dates are wider. When a third person stands
+ * between the partners (a long or raised line running behind or above them), dates centred on the mark would lie
+ * over that person's symbol or texts, or over the dates of a couple of that person: they move along the lines to
+ * the nearest place (a rise costing as much more as it does for the mark) where their box, halo included, clears
+ * every symbol, every person's texts and the other couples' dates, or stay on the mark when the lines have no such
+ * place.
+ */
+function clearLabelPlace(
+  unionId: string,
+  mark: Point,
+  lines: readonly string[],
+  pieces: readonly LevelPiece[],
+  index: DrawingIndex,
+  target: DrawingTarget,
+): Point {
+  const lift = LINK.labelLiftCouple;
+  const at = lifted(mark, lift);
+  const own = labelBox(at, lines);
+  const half = (own.right - own.left) / 2;
+  const others = markLabels(index, target).filter((l) => l.union !== unionId);
+  /** The stretches of a piece where the dates' centre may not stand. */
+  const bannedOn = (piece: LevelPiece, apart: boolean) => {
+    const top = piece.y - lift - (at.y - own.top);
+    const bottom = piece.y - lift + (own.bottom - at.y);
+    const banned: { min: number; max: number }[] = [];
+    const ban = (b: Box) => {
+      if (b.bottom <= top || b.top >= bottom || b.right + half <= piece.min || b.left - half >= piece.max) return;
+      banned.push({ min: b.left - half, max: b.right + half });
+    };
+    for (const { node, box } of personsByTop(index)) {
+      if (box.top >= bottom + PERSON_TEXT_REACH) break;
+      if (box.bottom + PERSON_TEXT_REACH <= top || box.right + half + PERSON_TEXT_REACH <= piece.min) continue;
+      if (box.left - half - PERSON_TEXT_REACH >= piece.max) continue;
+      ban(box);
+      for (const t of personTextBoxes(node)) ban(t);
+    }
+    // Another couple's dates are kept clear, halos touching; where there is room, by half a line more above and
+    // below, so that the dates of two couples do not stand one just over the other, where either could be read as
+    // the other's.
+    const h = LINK.labelHalo;
+    const v = apart ? LINK.labelLine / 2 - h : -h;
+    for (const { box: o } of others) ban({ left: o.left + h, right: o.right - h, top: o.top - v, bottom: o.bottom + v });
+    return banned;
+  };
+  const free = (banned: readonly { min: number; max: number }[], x: number) => banned.every((b) => x <= b.min || x >= b.max);
+  const onMark = pieces.find((p) => p.y === mark.y && p.min <= mark.x && mark.x <= p.max);
+  if (onMark === undefined || free(bannedOn(onMark, true), mark.x)) return at;
+  for (const apart of [true, false]) {
+    let best: { x: number; y: number; cost: number } | null = null;
+    for (const piece of pieces) {
+      const banned = bannedOn(piece, apart);
+      // The nearest free place of a piece lies on the edge of a banned stretch, on its end, or level with the mark.
+      const within = Math.min(Math.max(mark.x, piece.min), piece.max);
+      for (const x of [within, piece.min, piece.max, ...banned.flatMap((b) => [b.min, b.max])]) {
+        if (x < piece.min || x > piece.max || !free(banned, x)) continue;
+        const cost = Math.abs(x - mark.x) + LINK.markVerticalCost * Math.abs(piece.y - mark.y);
+        if (best === null || cost < best.cost) best = { x, y: piece.y - lift, cost };
+      }
+    }
+    if (best) return { x: best.x, y: best.y };
+  }
+  return at;
+}
+
+/**
+ * The lines of a couple's dates and where they stand, or null when this link writes none. The canvas also reads
+ * it to know when a couple's drawing must be made again: the place depends on persons and couples around.
+ */
+export function coupleDates(link: LinkView, index: DrawingIndex, target: DrawingTarget): { lines: string[]; at: Point } | null {
+  const union = index.nodes.get(link.target);
+  const lines = union ? coupleLabelLines(link, index, target) : null;
+  if (!union || lines === null) return null;
+  const mark = coupleMarkOf(link, index) ?? unionCentre(union);
+  const pieces = levelPieces(index.partners.get(link.target)?.links ?? [link], union, index);
+  return { lines, at: clearLabelPlace(link.target, mark, lines, pieces, index, target) };
+}
+
 /** "Inceste" 15 below the middle of a link that carries the incest mark. */
 function incestText(data: { incest?: boolean }, m: Point): TextPrimitive | null {
   if (data.incest !== true) return null;
@@ -192,18 +403,14 @@ export function drawLink(
     const strokes: Primitive[] = [];
     let path: Point[];
     let zigzag: Point[] | null = null;
-    let notLevel: boolean;
     if (!isUnionNode(union)) {
       // Without a union point, fall back to a straight line at the height of the far end's centre.
       const a = handlePoint(source, link.sourceHandle);
       path = [{ x: a.x, y: c.y }, c];
       strokes.push({ kind: 'polyline', points: path, ...stroke(style, true) });
-      notLevel = false;
     } else {
       const lines = coupleLinePoints(source, union, data.consanguineous === true);
       path = [...lines[0].points];
-      // The leaving height of the single line, before any strand shift: a level consanguineous couple stays level.
-      notLevel = unionAttachY(source.position.y, c.y) !== c.y;
       for (const line of lines) {
         if (line.points.length === 2 && lines.length === 1) {
           // Couple types are structural: no arrows on a couple line, whatever its direction says.
@@ -223,16 +430,8 @@ export function drawLink(
         decor.push(lineOf(s, { stroke: INK, strokeWidth: LINK.slashWidth }));
       }
     }
-    const shown = withTexts ? labelForHandle(text, link.targetHandle ?? undefined) : null;
-    let label: TextPrimitive | null = null;
-    if (shown !== null) {
-      const partners = index.partners.get(link.target);
-      const otherLink = partners?.links.find((l) => l !== link);
-      const other = otherLink ? index.nodes.get(otherLink.source) : undefined;
-      const level =
-        target === 'canvas' ? c.y !== source.position.y + SYMBOL.unionLevel : notLevel;
-      label = labelAt(lifted(mark, LINK.labelLiftCouple), wrapCoupleLabel(shown, source.position.x, other?.position.x, level));
-    }
+    const dates = withTexts ? coupleDates(link, index, target) : null;
+    const label = dates === null ? null : labelAt(dates.at, dates.lines);
     return { ...base, strokes, path, zigzag, decor, label, incest: null };
   }
 

@@ -12,8 +12,9 @@
  *    partners. A pinned person between them stays, and so do they.
  * 2. Couple texts. The dates of a couple are written in the gap between the two partners, wrapped at each " — ".
  *    When the widest piece (or the whole text, on a raised union point, which keeps one line) does not fit, the
- *    right partner and everything right of it in the row move right until it fits, so the dates stand between the
- *    partners instead of piling up or lying over a symbol.
+ *    right partner and everything right of it in the row move right until it fits (when a pinned person holds that
+ *    side, the left partner and everything left of it move left instead), so the dates stand between the partners
+ *    instead of piling up or lying over a symbol.
  * 3. Household frames. A frame is drawn around its members; a person who is not a member but stands in it reads
  *    as living under that roof. A person standing in the frame beside the members of its row, or in a row the
  *    frame spans, is moved out past the frame's edge with everything beyond it in its row, so that the frame stays
@@ -415,6 +416,8 @@ export class ReadingBasis {
         const room = x[b] - x[a] - PERSON_BOX;
         if (room >= need) continue;
         if (this.shiftFrom(positions, ids, place.get(b)!, ids.length - 1, need - room)) moved = true;
+        // A pinned person beyond the couple holds the right side where it is: the left side moves left instead.
+        else if (this.shiftFrom(positions, ids, 0, place.get(a)!, room - need)) moved = true;
       }
       if (moved) this.recentreUnions(positions, ids);
     }

@@ -8,6 +8,7 @@ import { Position, type NodeHandle } from '@xyflow/react';
 import {
   LINK_LAYER_ORDER,
   buildDrawingIndex,
+  coupleDates,
   drawLink,
   type DrawingIndex,
   type LinkDrawing,
@@ -246,6 +247,10 @@ function drawingInputs(link: DisplayedLink, index: DrawingIndex): DrawingInputs 
   // A couple's label and default mark read the other partner too.
   const partners = index.partners.get(link.target);
   if (partners) for (const other of partners.links) if (other !== link) take(other.source);
+  // A couple's dates step aside from the symbols, texts and other couples' dates they would lie over: where they
+  // stand is read too.
+  const dates = partners ? coupleDates(link, index, 'canvas') : null;
+  if (dates) touched.push(dates.at.x, dates.at.y);
   return {
     data: link.data,
     ends: `${link.source}\u0000${link.target}\u0000${link.sourceHandle}\u0000${link.targetHandle}`,
