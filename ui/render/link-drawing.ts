@@ -283,12 +283,24 @@ function clearLabelPlace(
       if (b.bottom <= top || b.top >= bottom || b.right + half <= piece.min || b.left - half >= piece.max) return;
       banned.push({ min: b.left - half, max: b.right + half });
     };
-    for (const { node, box } of personsByTop(index)) {
+    const persons = personsByTop(index);
+    // Sorted by top, and every symbol is as high: those reaching down to the dates start past a binary search.
+    let lo = 0;
+    let hi = persons.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (persons[mid].box.top + SYMBOL.box + PERSON_TEXT_REACH <= top) lo = mid + 1;
+      else hi = mid;
+    }
+    for (let k = lo; k < persons.length; k++) {
+      const { node, box } = persons[k];
       if (box.top >= bottom + PERSON_TEXT_REACH) break;
       if (box.bottom + PERSON_TEXT_REACH <= top || box.right + half + PERSON_TEXT_REACH <= piece.min) continue;
       if (box.left - half - PERSON_TEXT_REACH >= piece.max) continue;
       ban(box);
-      for (const t of personTextBoxes(node)) ban(t);
+      // A person's texts stand above and below the symbol (the age inside it): dates within its height need only
+      // clear the symbol.
+      if (top < box.top || bottom > box.bottom) for (const t of personTextBoxes(node)) ban(t);
     }
     // Another couple's dates are kept clear, halos touching; where there is room, by half a line more above and
     // below, so that the dates of two couples do not stand one just over the other, where either could be read as

@@ -63,6 +63,19 @@ describe('canvas elements from the displayed document', () => {
     expect(redrawn.has('c-c')).toBe(false);
   });
 
+  it('draws the dates of a couple again when a third person comes to stand where they were', () => {
+    //   h ══════ s ══════ f      s moves from far below the row into it, beside the couple's mark: the dates step aside
+    const row = [person('h', 0, 0, { gender: 'homme' }), person('s', 200, 400), person('f', 400, 0, { gender: 'femme' }), union('u', 218, 18)];
+    const data = { dateUnion: '1986' };
+    const couple = [partnerLink('l', 'h', 'u', 'union-left', data), partnerLink('r', 'f', 'u', 'union-right', data)];
+    const convert = createFlowConverter();
+    const displayed = displayedFromDrawing(row, couple);
+    const before = convert(displayed).edges.find((e) => e.id === 'r')!.data!.drawing.label!;
+    const into = { ...displayed, nodes: displayed.nodes.map((n) => (n.id === 's' ? ({ ...n, position: { x: 200, y: 0 } } as DisplayedNode) : n)) };
+    const after = convert(into).edges.find((e) => e.id === 'r')!.data!.drawing.label!;
+    expect(after.x).not.toBe(before.x);
+  });
+
   it('dims a link outside the analysis focus through the drawing, and union points without pointer events', () => {
     const displayed = displayedFromDrawing(nodes, links);
     const dimmed: DisplayedDocument = {
