@@ -207,6 +207,17 @@ describe('couple dates beside a third person', () => {
     expect(d.decor.map((s) => (s as LinePrimitive).x1)).toEqual(draw(nodes, links.map((l) => ({ ...l, data: { ...l.data, dateUnion: '', dateDivorce: '' } })), 'r', target).decor.map((s) => (s as LinePrimitive).x1));
   });
 
+  it('sets full dates that fit nowhere on one line one item a line, clear of that symbol', () => {
+    const full = { dateUnion: '1986-06-14', dateDivorce: '1995-02-01', structuralType: 'divorce' };
+    const couple = [partnerLink('l', 'h', 'u', 'union-left', full), partnerLink('r', 'f', 'u', 'union-right', full)];
+    for (const target of ['document', 'canvas'] as const) {
+      const label = draw(nodes, couple, 'r', target).label!;
+      const { left, right } = box(label);
+      expect(label.lines).toEqual([`${translate('notation.union.mariage')} 1986-06-14`, `${translate('notation.union.divorce')} 1995-02-01`]);
+      expect(right + LINK.labelHalo <= 200 || left - LINK.labelHalo >= 260).toBe(true);
+    }
+  });
+
   it('sets them at the same place on the canvas and in the document', () => {
     const onCanvas = draw(nodes, links, 'r', 'canvas').label!;
     const inDocument = draw(nodes, links, 'r', 'document').label!;

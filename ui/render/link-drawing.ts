@@ -258,8 +258,7 @@ function markLabels(index: DrawingIndex, target: DrawingTarget): { union: string
  * between the partners (a long or raised line running behind or above them), dates centred on the mark would lie
  * over that person's symbol or texts, or over the dates of a couple of that person: they move along the lines to
  * the nearest place (a rise costing as much more as it does for the mark) where their box, halo included, clears
- * every symbol, every person's texts and the other couples' dates, or stay on the mark when the lines have no such
- * place.
+ * every symbol, every person's texts and the other couples' dates. Null when the lines have no such place.
  */
 function clearLabelPlace(
   unionId: string,
@@ -268,7 +267,7 @@ function clearLabelPlace(
   pieces: readonly LevelPiece[],
   index: DrawingIndex,
   target: DrawingTarget,
-): Point {
+): Point | null {
   const lift = LINK.labelLiftCouple;
   const at = lifted(mark, lift);
   const own = labelBox(at, lines);
@@ -327,7 +326,7 @@ function clearLabelPlace(
     }
     if (best) return { x: best.x, y: best.y };
   }
-  return at;
+  return null;
 }
 
 /**
@@ -340,7 +339,23 @@ export function coupleDates(link: LinkView, index: DrawingIndex, target: Drawing
   if (!union || lines === null) return null;
   const mark = coupleMarkOf(link, index) ?? unionCentre(union);
   const pieces = levelPieces(index.partners.get(link.target)?.links ?? [link], union, index);
-  return { lines, at: clearLabelPlace(link.target, mark, lines, pieces, index, target) };
+  const at = clearLabelPlace(link.target, mark, lines, pieces, index, target);
+  if (at !== null) return { lines, at };
+  // Dates kept on one line (a raised or lowered union) with room between the partners, but none left by the persons
+  // standing between them: one item a line, when that narrower block finds a clear place; else they stay on the
+  // mark.
+  const ends = (index.partners.get(link.target)?.links ?? []).map((l) => index.nodes.get(l.source)?.position.x ?? NaN);
+  const room = ends.length === 2 ? Math.abs(ends[0] - ends[1]) - SYMBOL.box : NaN;
+  if (lines.length === 1 && room >= estimatedTextWidth(lines[0])) {
+    const items = lines[0].split(/\s*—\s*/);
+    if (items.length > 1) {
+      const widest = Math.max(...items.map((item) => estimatedTextWidth(item)));
+      const stacked = wrapCoupleLabel(lines[0], 0, widest + SYMBOL.box, false);
+      const place = clearLabelPlace(link.target, mark, stacked, pieces, index, target);
+      if (place !== null) return { lines: stacked, at: place };
+    }
+  }
+  return { lines, at: lifted(mark, LINK.labelLiftCouple) };
 }
 
 /** "Inceste" 15 below the middle of a link that carries the incest mark. */
