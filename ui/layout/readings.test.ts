@@ -240,6 +240,27 @@ function placedFamily(persons: number, seed: number) {
   return { nodes, search, placed, readings: new ReadingBasis(nodes, links, search.generations, search.patientId ?? undefined) };
 }
 
+describe('persons of one row', () => {
+  // Generated families where two symbols stood over each other or nearly: a sibling moved next to its sibship and
+  // a pinned person's neighbours pushed past it (70 persons, seed 4929: 43 apart), and the two-way balancing moving
+  // a person toward its parents beside a person of another family (61 persons, seed 2610: 63 apart).
+  it.each([
+    [70, 4929],
+    [71, 4497],
+    [61, 2610],
+    [36, 1362],
+  ])('stand at least as far apart as across a couple, in the %i-person family of seed %i', (persons, seed) => {
+    const family = syntheticFamily(persons, seed);
+    const { places } = layoutGenogram(family.nodes as LayoutNode[], family.edges as LayoutLink[]);
+    const rows = new Map<number, number[]>();
+    for (const p of places) if (p.type === 'genogram') rows.set(p.position.y, [...(rows.get(p.position.y) ?? []), p.position.x]);
+    for (const xs of rows.values()) {
+      xs.sort((a, b) => a - b);
+      for (let k = 1; k < xs.length; k++) expect(xs[k] - xs[k - 1]).toBeGreaterThan(119.5);
+    }
+  });
+});
+
 describe('households on generated families', () => {
   it('frames nobody who lives elsewhere, and clearing frames never strings a family out', () => {
     // Clearing one household's frame used to push persons across the row, widening the frames of the households

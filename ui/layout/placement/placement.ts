@@ -37,6 +37,7 @@ import {
   UNION_LEVEL,
   UNION_ON_PARTNER,
   UNION_SIZE,
+  UNION_SPACING,
   placementBasis,
   placementOf,
 } from './placement-rules.ts';
@@ -75,6 +76,7 @@ export function placePositions(
   centreUnions(p, s, facts.unionNodes);
   snapOnlyChildren(p, s, facts.unionNodes);
   clearPinnedObstacles(p);
+  if (separateOverlappingPersons(p, s)) centreUnions(p, s, facts.unionNodes);
   staggerLevels(p, s);
   staggerCoupleLines(p, s, facts.unionNodes);
   unionHeights(p, s, facts.unionNodes);
@@ -386,6 +388,42 @@ function separateNeighbours(p: Placement, s: Scratch): void {
       if (x[row[i]] < least) x[row[i]] = least;
     }
   }
+}
+
+/** Two persons of a row stand at least this far apart: the least there is across a couple's union point. */
+const PERSONS_LEAST = 2 * UNION_SPACING;
+
+/**
+ * The last guard of a placement: where the steps above left two persons of a row closer than persons ever stand
+ * (a sibling moved next to its sibship and a pinned person's neighbours pushed past it, in a few generated
+ * families, drew two symbols over each other), the second and everything right of it in its row move right. In
+ * every other drawing nothing moves. Returns whether something moved.
+ */
+function separateOverlappingPersons(p: Placement, s: Scratch): boolean {
+  const { x, rowStart } = p;
+  const { pinned, union } = p.d;
+  let moved = false;
+  for (let r = 0; r < p.generations.length; r++) {
+    const length = rowStart[r + 1] - rowStart[r];
+    const row = p.sortedIds.subarray(rowStart[r], rowStart[r + 1]);
+    sortByKeyAndPlace(row, length, x, p.nodePlace, s.sortScratch);
+    let person = -1;
+    for (let i = 0; i < length; i++) {
+      const id = row[i];
+      if (union[id] === 1) continue;
+      const deficit = person === -1 ? 0 : x[person] + PERSONS_LEAST - x[id];
+      if (deficit > 0 && !pinned[id]) {
+        for (let k = i; k < length; k++) if (!pinned[row[k]]) x[row[k]] += deficit;
+        moved = true;
+      } else if (deficit > 0 && !pinned[person]) {
+        // A pinned person stays where it was put: the one before it, and everything left of that, move left.
+        for (let k = 0; k < i; k++) if (!pinned[row[k]]) x[row[k]] -= deficit;
+        moved = true;
+      }
+      person = id;
+    }
+  }
+  return moved;
 }
 
 /** Step 7: an unpinned patient back at 0. A pinned patient was settled in step 2. */

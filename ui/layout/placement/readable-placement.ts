@@ -58,6 +58,8 @@ const FRAME_ROOM_LEAST = 1000;
 const SHELF_ROWS = 2;
 /** A household frame stands this far outside its members' boxes. */
 const HOUSEHOLD_FRAME_MARGIN = 30;
+/** Two persons of a row stand at least this far apart: the least there is across a couple's union point. */
+const PERSONS_LEAST = 120;
 /** Least distance between a union point and its neighbour. */
 const UNION_SPACING_LEAST = 60;
 
@@ -222,7 +224,38 @@ export class ReadingBasis {
         patient: this.patient,
       };
     }
-    return balanceBothWays(this.twoWayBasis, positions, sweeps);
+    const moved = balanceBothWays(this.twoWayBasis, positions, sweeps);
+    if (moved) this.keepPersonsApart(positions);
+    return moved;
+  }
+
+  /**
+   * Two persons of a row never stand closer than persons do across a couple's union point: where the balancing
+   * brought two nearer (a person moved toward its parents beside a person of another family, in about 1 family in
+   * 60), the second and everything right of it in its row move right, union points back between their partners.
+   */
+  private keepPersonsApart(positions: NodePositions): void {
+    const { x } = positions;
+    for (const row of this.rows) {
+      const ids = this.rowSortedByX(row, x);
+      let person = -1;
+      let moved = false;
+      for (let k = 0; k < ids.length; k++) {
+        const id = ids[k];
+        if (!this.isPerson[id]) continue;
+        const deficit = person === -1 ? 0 : x[person] + PERSONS_LEAST - x[id];
+        if (deficit > 0.5 && !positions.pinned[id]) {
+          for (let j = k; j < ids.length; j++) if (!positions.pinned[ids[j]]) x[ids[j]] += deficit;
+          moved = true;
+        } else if (deficit > 0.5 && !positions.pinned[person]) {
+          // A pinned person stays where it was put: the one before it, and everything left of that, move left.
+          for (let j = 0; j < k; j++) if (!positions.pinned[ids[j]]) x[ids[j]] -= deficit;
+          moved = true;
+        }
+        person = id;
+      }
+      if (moved) this.recentreUnions(positions, ids);
+    }
   }
 
   /** Widens the gaps the drawing needs, in place. */
