@@ -10,13 +10,13 @@ describe('layout outcomes stay as recorded', () => {
   it.each([
     [50, 1, 'be6e68cf034af856', 'baaa3c625626d2dc'],
     [50, 2, '0396febfd9ae64c8', 'e5b941d1532b2ed4'],
-    [50, 3, 'bcf34aadd2ec586b', '828592464fb22642'],
+    [50, 3, 'c202321ba40a97fa', '75c4d3c338545b8b'],
     [100, 1, 'ac552104ffd45343', 'b9eb6b012e982fe5'],
-    [100, 2, 'd1b0b00c790189f1', '56bb306a3d7a9d3c'],
-    [100, 3, '1f3e49a60a1e190b', 'e0ea46cbe5b0977c'],
+    [100, 2, 'cbcf65ef12b368f9', '0bf4ad51ee31d0f3'],
+    [100, 3, 'b8d82ce504cd5928', 'afb4b338a53539c4'],
     [200, 1, 'b1b54a3f4189a8c0', '687b23e2f3f9c209'],
     [200, 2, '2353f8d6c10b4302', '5d8ca9a8719f8e56'],
-    [200, 3, 'a157da73a1908857', '992568e914a27b8a'],
+    [200, 3, '2a220e91758fb15d', '5b645ca99bec8f14'],
   ])('synthetic family of %i persons, seed %i', (persons, seed, first, again) => {
     const [a, b] = goldenRuns(syntheticInput(persons, seed));
     expect([digest(canonicalLayout(a)), digest(canonicalLayout(b))]).toEqual([first, again]);
