@@ -21,6 +21,7 @@ import {
   UNION_LEVEL,
   UNION_ON_PARTNER,
   UNION_SIZE,
+  UNION_SPACING,
   placementBasis,
   spacingBetween,
 } from './placement-rules.ts';
@@ -47,6 +48,7 @@ export function referencePlacePositions(
   centreUnions(p, facts.unionIds);
   snapOnlyChildren(p, facts.unionIds);
   clearPinnedObstacles(p);
+  if (keepPersonsApart(p)) centreUnions(p, facts.unionIds);
   const heights = unionHeights(p, facts.unionIds, staggerCoupleLines(p, facts.unionIds, staggerLevels(p)));
   const positions: NodePositions = {
     x: new Float64Array(nodes.length),
@@ -222,6 +224,31 @@ function separateNeighbours(p: ReferencePlacement): void {
       if (p.x.get(row[i])! < least) p.x.set(row[i], least);
     }
   }
+}
+
+/** Last guard: persons of a row at least two union spacings apart, the one after moving right (or, pinned, the one before left). */
+function keepPersonsApart(p: ReferencePlacement): boolean {
+  let moved = false;
+  for (const generation of p.generations()) {
+    const row = sortedByKey(
+      p.order.get(generation)!.filter((id) => p.x.has(id)),
+      (id) => p.x.get(id)!,
+    );
+    let person: NodeId | null = null;
+    row.forEach((id, i) => {
+      if (p.isUnion(id)) return;
+      const deficit = person === null ? 0 : p.x.get(person)! + 2 * UNION_SPACING - p.x.get(id)!;
+      if (deficit > 0 && !p.isPinned(id)) {
+        for (const other of row.slice(i)) if (!p.isPinned(other)) p.x.set(other, p.x.get(other)! + deficit);
+        moved = true;
+      } else if (deficit > 0 && !p.isPinned(person!)) {
+        for (const other of row.slice(0, i)) if (!p.isPinned(other)) p.x.set(other, p.x.get(other)! - deficit);
+        moved = true;
+      }
+      person = id;
+    });
+  }
+  return moved;
 }
 
 /** Step 7: an unpinned patient back at 0. A pinned patient was settled in step 2. */
