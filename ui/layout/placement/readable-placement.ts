@@ -224,38 +224,30 @@ export class ReadingBasis {
         patient: this.patient,
       };
     }
+    const before = Float64Array.from(positions.x);
     const moved = balanceBothWays(this.twoWayBasis, positions, sweeps);
-    if (moved) this.keepPersonsApart(positions);
+    // The balancing keeps the least spacing of neighbours, but a person moved toward its parents can come to stand
+    // beside a person of another family across a union point, nearer than persons ever stand (in about 1 family in
+    // 60, symbols over each other): that placement is then kept unbalanced.
+    if (moved && this.personsTooClose(positions)) {
+      positions.x.set(before);
+      return false;
+    }
     return moved;
   }
 
-  /**
-   * Two persons of a row never stand closer than persons do across a couple's union point: where the balancing
-   * brought two nearer (a person moved toward its parents beside a person of another family, in about 1 family in
-   * 60), the second and everything right of it in its row move right, union points back between their partners.
-   */
-  private keepPersonsApart(positions: NodePositions): void {
-    const { x } = positions;
+  /** Whether two persons of a row stand nearer than across a couple's union point. */
+  private personsTooClose(positions: NodePositions): boolean {
+    const { x, y } = positions;
     for (const row of this.rows) {
-      const ids = this.rowSortedByX(row, x);
-      let person = -1;
-      let moved = false;
-      for (let k = 0; k < ids.length; k++) {
-        const id = ids[k];
+      let previous = -1;
+      for (const id of this.rowSortedByX(row, x)) {
         if (!this.isPerson[id]) continue;
-        const deficit = person === -1 ? 0 : x[person] + PERSONS_LEAST - x[id];
-        if (deficit > 0.5 && !positions.pinned[id]) {
-          for (let j = k; j < ids.length; j++) if (!positions.pinned[ids[j]]) x[ids[j]] += deficit;
-          moved = true;
-        } else if (deficit > 0.5 && !positions.pinned[person]) {
-          // A pinned person stays where it was put: the one before it, and everything left of that, move left.
-          for (let j = 0; j < k; j++) if (!positions.pinned[ids[j]]) x[ids[j]] -= deficit;
-          moved = true;
-        }
-        person = id;
+        if (previous !== -1 && y[previous] === y[id] && x[id] - x[previous] < PERSONS_LEAST - 0.5) return true;
+        previous = id;
       }
-      if (moved) this.recentreUnions(positions, ids);
     }
+    return false;
   }
 
   /** Widens the gaps the drawing needs, in place. */
