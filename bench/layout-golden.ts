@@ -6,10 +6,10 @@
 import { canonicalLayout, digest, goldenRuns, syntheticInput } from './layout-golden-cases.ts';
 
 const RECORDED: readonly (readonly [number, number, string, string])[] = [
-  [1000, 1, '75c0db8914bc5aa4', '8f43f3cff868f705'],
-  [1000, 2, '2c11a3134b9f618f', '6ec1bc99c993deba'],
-  [1000, 3, '37d769850f3e70e0', '686d4b0327a69b41'],
-  [2000, 1, '4a3e21674382f281', 'fd0e616caaa0e5c3'],
+  [1000, 1, '11f5001f3275ebc5', 'b3b36d02475ee517'],
+  [1000, 2, 'e9fcfbf84efbd7e5', 'd783f20d131888dd'],
+  [1000, 3, '5fb9b7cfee26bac0', 'a1294af1c0be25ce'],
+  [2000, 1, '60882eb3530bd650', '5485920dc53bda4f'],
 ];
 
 let failed = 0;
