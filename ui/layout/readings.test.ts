@@ -195,6 +195,18 @@ describe('couple lines of one row', () => {
     expect(countLayoutFaults(places, links).labelOverlaps).toBe(0);
   });
 
+  it('writes no text of a line over another text or a symbol on generated families', () => {
+    fc.assert(
+      fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
+        const family = syntheticFamily(persons, seed);
+        const links = family.edges as LayoutLink[];
+        const result = layoutGenogram(family.nodes as LayoutNode[], links);
+        expect(countLayoutFaults(result.places, links).labelOverlaps).toBe(0);
+      }),
+      { numRuns: 25 },
+    );
+  });
+
   it('never lies over another couple line on generated families', () => {
     fc.assert(
       fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
