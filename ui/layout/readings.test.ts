@@ -134,21 +134,26 @@ describe('twins kept side by side', () => {
 });
 
 describe('couple lines of one row', () => {
+  /** X and the sibling S children of G1 ═ G2; X ═ Y with Y pinned far right, S ═ T between them. */
+  const longLineFamily = (long: Record<string, string> = {}, short: Record<string, string> = {}) => ({
+    nodes: [
+      person('X', { patient: true }), person('Y', { pinned: true, at: { x: 800, y: 0 } }), person('S'), person('T'),
+      person('G1'), person('G2'), union('g'), union('u'), union('v'),
+    ],
+    links: [
+      partner('g1', 'G1', 'g', 'left'), partner('g2', 'G2', 'g', 'right'), child('gx', 'g', 'X'), child('gs', 'g', 'S'),
+      partner('u1', 'X', 'u', 'left', long), partner('u2', 'Y', 'u', 'right', long),
+      partner('v1', 'S', 'v', 'left', short), partner('v2', 'T', 'v', 'right', short),
+    ] as LayoutLink[],
+  });
+
   it('raises a couple standing under the long line of another couple', () => {
     // Y was pinned far to the right of X, the sibling S and S's partner T stand between them, under X's couple line:
     //
     //   G1 ═ G2
     //    ┌─┴──────┐
     //    X ═══════S══T═══════ Y*     S ═ T's line one level higher than X ═ Y's, never along it
-    const nodes = [
-      person('X', { patient: true }), person('Y', { pinned: true, at: { x: 800, y: 0 } }), person('S'), person('T'),
-      person('G1'), person('G2'), union('g'), union('u'), union('v'),
-    ];
-    const links: LayoutLink[] = [
-      partner('g1', 'G1', 'g', 'left'), partner('g2', 'G2', 'g', 'right'), child('gx', 'g', 'X'), child('gs', 'g', 'S'),
-      partner('u1', 'X', 'u', 'left'), partner('u2', 'Y', 'u', 'right'),
-      partner('v1', 'S', 'v', 'left'), partner('v2', 'T', 'v', 'right'),
-    ];
+    const { nodes, links } = longLineFamily();
     const result = layoutGenogram(nodes, links);
     const at = (id: string) => result.places.find((n) => n.id === id)!.position;
     // Still drawn under the long line, as the pin leaves it...
@@ -162,15 +167,7 @@ describe('couple lines of one row', () => {
     //   X ══════[S]═[T]══════ Y*     X ═ Y's raised line runs behind S and T; its dates ("m 1990"), centred on its
     //                                mark just beside T's symbol, stood over it: they now stand where they clear S,
     //                                T and the dates of S ═ T
-    const nodes = [
-      person('X', { patient: true }), person('Y', { pinned: true, at: { x: 800, y: 0 } }), person('S'), person('T'),
-      person('G1'), person('G2'), union('g'), union('u'), union('v'),
-    ];
-    const links: LayoutLink[] = [
-      partner('g1', 'G1', 'g', 'left'), partner('g2', 'G2', 'g', 'right'), child('gx', 'g', 'X'), child('gs', 'g', 'S'),
-      partner('u1', 'X', 'u', 'left', { dateUnion: '1990' }), partner('u2', 'Y', 'u', 'right', { dateUnion: '1990' }),
-      partner('v1', 'S', 'v', 'left', { dateUnion: '2004' }), partner('v2', 'T', 'v', 'right', { dateUnion: '2004' }),
-    ];
+    const { nodes, links } = longLineFamily({ dateUnion: '1990' }, { dateUnion: '2004' });
     const result = layoutGenogram(nodes, links);
     expect(countLayoutFaults(result.places, links).labelOverlaps).toBe(0);
   });
