@@ -192,25 +192,14 @@ describe('couple lines of one row', () => {
     expect(countLayoutFaults(places, links).labelOverlaps).toBe(0);
   });
 
-  it('writes no text of a line over another text or a symbol on generated families', () => {
+  it('never lies over another couple line, nor writes a text of a line over a text or a symbol, on generated families', () => {
     fc.assert(
       fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
         const family = syntheticFamily(persons, seed);
         const links = family.edges as LayoutLink[];
         const result = layoutGenogram(family.nodes as LayoutNode[], links);
-        expect(countLayoutFaults(result.places, links).labelOverlaps).toBe(0);
-      }),
-      { numRuns: 25 },
-    );
-  });
-
-  it('never lies over another couple line on generated families', () => {
-    fc.assert(
-      fc.property(fc.integer({ min: 10, max: 80 }), fc.integer({ min: 1, max: 5000 }), (persons, seed) => {
-        const family = syntheticFamily(persons, seed);
-        const links = family.edges as LayoutLink[];
-        const result = layoutGenogram(family.nodes as LayoutNode[], links);
-        expect(countLayoutFaults(result.places, links).stackedCoupleLines).toBe(0);
+        const { stackedCoupleLines, labelOverlaps } = countLayoutFaults(result.places, links);
+        expect({ stackedCoupleLines, labelOverlaps }).toEqual({ stackedCoupleLines: 0, labelOverlaps: 0 });
       }),
       { numRuns: 30 },
     );
