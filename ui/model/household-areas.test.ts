@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { areaOutlines, type AreaBox } from './household-areas.ts';
+import { areaOutlines } from './household-areas.ts';
 import { frameOutlinePath, frameTitleCorners, householdFrames } from './households.ts';
 import { person, placed } from './test-helpers.ts';
-import type { GenogramNode, HouseholdFrame, PersonNode } from './types.ts';
+import type { FrameArea, GenogramNode, HouseholdFrame, PersonNode } from './types.ts';
 
 const BOX = { width: 80, height: 95 };
 
@@ -11,12 +11,12 @@ function at(id: string, x: number, y: number, household = ''): PersonNode {
   return { ...p, ...BOX, data: { metadata: { ...p.data.metadata, household } } };
 }
 
-function areasOf(frame: HouseholdFrame): AreaBox[] {
+function areasOf(frame: HouseholdFrame): FrameArea[] {
   const areas = frame.data.areas ?? [{ x: 0, y: 0, width: frame.width, height: frame.height }];
   return areas.map((a) => ({ ...a, x: a.x + frame.position.x, y: a.y + frame.position.y }));
 }
 
-const covers = (areas: readonly AreaBox[], p: PersonNode, strictly: boolean) =>
+const covers = (areas: readonly FrameArea[], p: PersonNode, strictly: boolean) =>
   areas.some((a) =>
     strictly
       ? p.position.x >= a.x && p.position.x + BOX.width <= a.x + a.width && p.position.y >= a.y && p.position.y + BOX.height <= a.y + a.height
@@ -77,7 +77,7 @@ describe('a household frame that would hold someone else', () => {
 
 describe('the outline of areas', () => {
   it('draws one loop around touching boxes and one around each hole', () => {
-    const ring: AreaBox[] = [
+    const ring: FrameArea[] = [
       { x: 0, y: 0, width: 30, height: 10 },
       { x: 0, y: 20, width: 30, height: 10 },
       { x: 0, y: 0, width: 10, height: 30 },

@@ -5,13 +5,7 @@
 // next row standing over, under or nearly under it by a band across the space between the rows (where no symbol
 // stands). Runs that no such band joins are framed apart, each piece with the household's title: a corridor winding
 // across the drawing to reach them would frame the persons it passes around, and read worse than the title repeated.
-/** Axis-aligned box, in the drawing's coordinates. */
-export interface AreaBox {
-  readonly x: number;
-  readonly y: number;
-  readonly width: number;
-  readonly height: number;
-}
+import type { FrameArea, Position } from './types.ts';
 
 interface Edges {
   left: number;
@@ -35,37 +29,30 @@ function overlaps(a: Edges, b: Edges): boolean {
   return Math.min(a.right, b.right) - Math.max(a.left, b.left) > 1 && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 1;
 }
 
-function edgesOf(box: AreaBox): Edges {
+function edgesOf(box: FrameArea): Edges {
   return { left: box.x, top: box.y, right: box.x + box.width, bottom: box.y + box.height };
 }
 
-function boxOf(e: Edges): AreaBox {
+function boxOf(e: Edges): FrameArea {
   return { x: e.left, y: e.top, width: e.right - e.left, height: e.bottom - e.top };
 }
 
-/** Whether someone else's box lies inside the frame drawn `margin` around the members' boxes. */
-export function frameHoldsOthers(members: readonly AreaBox[], others: readonly AreaBox[], margin: number): boolean {
-  if (members.length === 0) return false;
-  const frame: Edges = { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity };
-  for (const m of members) {
-    frame.left = Math.min(frame.left, m.x - margin);
-    frame.top = Math.min(frame.top, m.y - margin);
-    frame.right = Math.max(frame.right, m.x + m.width + margin);
-    frame.bottom = Math.max(frame.bottom, m.y + m.height + margin);
-  }
-  return others.some((o) => overlaps(edgesOf(o), frame));
+/** Whether someone else's box lies inside a frame. */
+export function frameHolds(frame: FrameArea, others: readonly FrameArea[]): boolean {
+  const edges = edgesOf(frame);
+  return others.some((o) => overlaps(edgesOf(o), edges));
 }
 
 /**
  * The areas of a frame around the members' boxes that leaves out every other box: runs of members and bands between
  * rows. Boxes are the persons' boxes as drawn; `margin` is the frame's distance from them.
  */
-export function householdAreas(members: readonly AreaBox[], others: readonly AreaBox[], margin: number): AreaBox[] {
+export function householdAreas(members: readonly FrameArea[], others: readonly FrameArea[], margin: number): FrameArea[] {
   const obstacles = others.map(edgesOf);
   const clear = (e: Edges) => !obstacles.some((o) => overlaps(o, e));
   // Rows of members, top to bottom, each left to right.
   const sorted = [...members].sort((a, b) => a.y - b.y || a.x - b.x);
-  const rows: AreaBox[][] = [];
+  const rows: FrameArea[][] = [];
   for (const m of sorted) {
     const row = rows[rows.length - 1];
     if (row && m.y - row[0].y < SAME_ROW) row.push(m);
@@ -77,7 +64,7 @@ export function householdAreas(members: readonly AreaBox[], others: readonly Are
     row.sort((a, b) => a.x - b.x);
     const top = row[0].y;
     const inRow = obstacles.filter((o) => o.top < top + SAME_ROW && o.top > top - SAME_ROW);
-    let run: AreaBox[] = [];
+    let run: FrameArea[] = [];
     const close = () => {
       if (run.length === 0) return;
       const e: Edges = {
@@ -149,13 +136,8 @@ export function householdAreas(members: readonly AreaBox[], others: readonly Are
   return areas.map(boxOf);
 }
 
-interface Point {
-  readonly x: number;
-  readonly y: number;
-}
-
 /** The outline of the union of the areas: one closed loop per piece and per hole, corners in drawing order. */
-export function areaOutlines(areas: readonly AreaBox[]): Point[][] {
+export function areaOutlines(areas: readonly FrameArea[]): Position[][] {
   const xs = [...new Set(areas.flatMap((a) => [a.x, a.x + a.width]))].sort((p, q) => p - q);
   const ys = [...new Set(areas.flatMap((a) => [a.y, a.y + a.height]))].sort((p, q) => p - q);
   const nx = xs.length - 1;
@@ -189,7 +171,7 @@ export function areaOutlines(areas: readonly AreaBox[]): Point[][] {
       if (!at(i - 1, j)) add([i, j + 1], [i, j]);
     }
   }
-  const loops: Point[][] = [];
+  const loops: Position[][] = [];
   const starts = [...next.keys()].sort();
   for (const start of starts) {
     while ((next.get(start)?.length ?? 0) > 0) {
@@ -221,7 +203,7 @@ export function areaOutlines(areas: readonly AreaBox[]): Point[][] {
 }
 
 /** An SVG path of the outlines, corners rounded. */
-export function outlinePath(loops: readonly (readonly Point[])[], dx = 0, dy = 0): string {
+export function outlinePath(loops: readonly (readonly Position[])[], dx = 0, dy = 0): string {
   const f = (n: number) => String(Math.round(n * 100) / 100);
   return loops
     .map((loop) => {
@@ -232,7 +214,7 @@ export function outlinePath(loops: readonly (readonly Point[])[], dx = 0, dy = 0
         const before = loop[(k + n - 1) % n];
         const after = loop[(k + 1) % n];
         const r = Math.min(CORNER, Math.hypot(p.x - before.x, p.y - before.y) / 2, Math.hypot(after.x - p.x, after.y - p.y) / 2);
-        const towards = (q: Point) => {
+        const towards = (q: Position) => {
           const length = Math.hypot(q.x - p.x, q.y - p.y) || 1;
           return { x: p.x + ((q.x - p.x) / length) * r + dx, y: p.y + ((q.y - p.y) / length) * r + dy };
         };

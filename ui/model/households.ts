@@ -3,7 +3,7 @@
 import { compareText } from '../i18n/index.ts';
 import { isPersonNode } from './document-queries.ts';
 import { historyKeys } from './history.ts';
-import { areaOutlines, frameHoldsOthers, householdAreas, outlinePath } from './household-areas.ts';
+import { areaOutlines, frameHolds, householdAreas, outlinePath } from './household-areas.ts';
 import type { FrameArea, GenogramDocument, GenogramNode, HouseholdFrame, NodeId, PersonNode } from './types.ts';
 
 /** Box of a person that was never measured. */
@@ -65,9 +65,8 @@ export function householdFrames(nodes: readonly GenogramNode[]): HouseholdFrame[
     const others = persons
       .filter((p) => householdLabel(p) !== label)
       .map((p) => ({ x: p.position.x, y: p.position.y, width: SYMBOL_SIZE, height: SYMBOL_SIZE }));
-    const areas = frameHoldsOthers(inside, others, FRAME_MARGIN)
-      ? householdAreas(inside, others, FRAME_MARGIN)
-      : [grown(boundsOf(inside), FRAME_MARGIN)];
+    const plain = grown(boundsOf(inside), FRAME_MARGIN);
+    const areas = frameHolds(plain, others) ? householdAreas(inside, others, FRAME_MARGIN) : [plain];
     const { x, y, width, height } = boundsOf(areas);
     const data =
       areas.length === 1

@@ -16,6 +16,8 @@ export const UNION_SIZE = 24;
 export const PERSON_BOX = 60;
 /** Least distance between neighbours when either is a union. */
 export const UNION_SPACING = 60;
+/** Two persons of a row stand at least this far apart: the least there is across a couple's union point. */
+export const PERSONS_LEAST = 2 * UNION_SPACING;
 /** Least distance between two related persons. */
 export const SIBLING_SPACING = 130;
 /** Least distance between unrelated neighbours, whatever their types. */

@@ -37,7 +37,7 @@ import {
   UNION_LEVEL,
   UNION_ON_PARTNER,
   UNION_SIZE,
-  UNION_SPACING,
+  PERSONS_LEAST,
   placementBasis,
   placementOf,
 } from './placement-rules.ts';
@@ -389,9 +389,6 @@ function separateNeighbours(p: Placement, s: Scratch): void {
     }
   }
 }
-
-/** Two persons of a row stand at least this far apart: the least there is across a couple's union point. */
-const PERSONS_LEAST = 2 * UNION_SPACING;
 
 /**
  * The last guard of a placement: where the steps above left two persons of a row closer than persons ever stand

@@ -41,7 +41,7 @@ import { type BalancingBasis, balanceCouples } from './balancing.ts';
 import { type TwoWayBasis, balanceBothWays } from './two-way-balancing.ts';
 import { type LayoutLink, type LayoutNode, type NodeId, connectedGroups, isPartnerLink, isPersonNode, isUnionNode } from '../graph.ts';
 import type { NodePositions } from '../positions.ts';
-import { COMPACT_ROW_WIDTH, PERSON_BOX, ROW_PITCH, SIBLING_SPACING, STRANGER_SPACING, UNION_LEVEL, UNION_SIZE } from './placement-rules.ts';
+import { COMPACT_ROW_WIDTH, PERSON_BOX, PERSONS_LEAST, ROW_PITCH, SIBLING_SPACING, STRANGER_SPACING, UNION_LEVEL, UNION_SIZE } from './placement-rules.ts';
 
 /** Free space kept on each side of a couple's dates, so that their white halo clears both symbols. */
 const LABEL_PAD = 6;
@@ -58,8 +58,6 @@ const FRAME_ROOM_LEAST = 1000;
 const SHELF_ROWS = 2;
 /** A household frame stands this far outside its members' boxes. */
 const HOUSEHOLD_FRAME_MARGIN = 30;
-/** Two persons of a row stand at least this far apart: the least there is across a couple's union point. */
-const PERSONS_LEAST = 120;
 /** Least distance between a union point and its neighbour. */
 const UNION_SPACING_LEAST = 60;
 
