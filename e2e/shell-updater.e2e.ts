@@ -73,7 +73,8 @@ describe.skipIf(!existsSync(settingsFile))('update self-test', () => {
     writeFileSync(image, oldImage);
     chmodSync(image, 0o750);
   });
-  afterEach(() => rmSync(work, { recursive: true, force: true }));
+  // The shell's web processes may still be writing their cache for a moment after it exits: retry the removal.
+  afterEach(() => rmSync(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
 
   /** The trusted comment of a release: its version and file, as the README's signing command writes it. */
   const releaseComment = (version = '0.15.0', file = 'Vididezida.AppImage') => `timestamp:1765000000\tfile:${file}\tversion:${version}`;
